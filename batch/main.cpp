@@ -1,0 +1,3 @@
+#include "batch/Batch.h"
+
+int main(int argc, char* argv[]) { return coordconv::RunBatch(argc, argv); }

@@ -1,0 +1,161 @@
+#include "output/PrintLine.h"
+
+#include "output/FormatNumber.h"
+
+namespace coordconv {
+namespace {
+
+// Characters in the sense of columns: code points, since a character that
+// Windows-1253 lacks is written as one "?".
+int ColumnsOf(const QString& text) {
+  int columns = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (!text[i].isLowSurrogate()) ++columns;
+  return columns;
+}
+
+void Write(PrintTarget& target, const QString& text) {
+  if (target.file != nullptr) {
+    target.file->text += text;
+    target.file->column += ColumnsOf(text);
+  } else if (target.surface != nullptr) {
+    target.surface->DrawText(text);
+  }
+}
+
+void EndLine(PrintTarget& target) {
+  if (target.file != nullptr) {
+    target.file->text += QStringLiteral("\r\n");
+    target.file->column = 1;
+  } else if (target.surface != nullptr) {
+    target.surface->NewLine();
+  }
+}
+
+void MoveToColumn(PrintTarget& target, int n) {
+  if (target.file != nullptr) {
+    TextFileBuffer& f = *target.file;
+    if (f.column > n) EndLine(target);
+    if (f.column < n) {
+      f.text += QString(n - f.column, u' ');
+      f.column = n;
+    }
+  } else if (target.surface != nullptr) {
+    DrawingSurface& s = *target.surface;
+    const double unit = s.ColumnUnit();
+    const double c = s.PrintOffset() / unit + 1.0;
+    if (c == n) return;
+    if (c > n) s.NewLine();
+    s.SetPrintOffset((n - 1) * unit);
+  }
+}
+
+}  // namespace
+
+PrintItem PrintItem::Text(QString t) {
+  PrintItem item;
+  item.kind = Kind::Text;
+  item.text = std::move(t);
+  return item;
+}
+
+PrintItem PrintItem::Number(double v, std::string_view p) {
+  PrintItem item;
+  item.kind = Kind::Number;
+  item.value = v;
+  item.pattern = p;
+  return item;
+}
+
+PrintItem PrintItem::Integer(std::int32_t i) {
+  PrintItem item;
+  item.kind = Kind::Integer;
+  item.integer = i;
+  return item;
+}
+
+PrintItem PrintItem::ColumnStop(int n) {
+  PrintItem item;
+  item.kind = Kind::ColumnStop;
+  item.column = n < 1 ? 1 : n;
+  return item;
+}
+
+Line::Line(std::initializer_list<PrintItem> list) {
+  for (const PrintItem& item : list)
+    if (count < static_cast<int>(items.size())) items[static_cast<std::size_t>(count++)] = item;
+}
+
+QString IntegerText(std::int32_t value) {
+  // The magnitude in 64 bits, so that the most negative value has one too.
+  const auto magnitude = value < 0 ? -static_cast<std::int64_t>(value)
+                                   : static_cast<std::int64_t>(value);
+  return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+         QString::number(magnitude) + u' ';
+}
+
+void PrintLine(PrintTarget& target, std::span<const PrintItem> items) {
+  for (const PrintItem& item : items) {
+    switch (item.kind) {
+      case PrintItem::Kind::Text:
+        Write(target, item.text);
+        break;
+      case PrintItem::Kind::Number:
+        Write(target, FormatNumber(item.value, item.pattern, target.decimalSeparator));
+        break;
+      case PrintItem::Kind::Integer:
+        Write(target, IntegerText(item.integer));
+        break;
+      case PrintItem::Kind::ColumnStop:
+        MoveToColumn(target, item.column);
+        break;
+    }
+  }
+  EndLine(target);
+}
+
+QString ModelName(int transformKind) {
+  switch (transformKind) {
+    case 1:
+      return QStringLiteral(" Μετασχηματισμός ομοιότητας");
+    case 2:
+      return QStringLiteral(" Αφινικός μετασχηματισμός");
+    case 3:
+      return QStringLiteral(" Διγραμμικός μετασχηματισμός");
+    default:
+      return {};
+  }
+}
+
+Line TextLine(const QString& text) { return Line{PrintItem::Text(text)}; }
+
+Line EmptyLine() { return Line{}; }
+
+Line CoefficientLine(const QString& label, double value) {
+  return Line{PrintItem::Text(label), PrintItem::Number(value, kCoefficientPattern)};
+}
+
+Line ResidualRow(int row, double vx, double vy) {
+  return Line{PrintItem::Number(row, kRowPattern), PrintItem::ColumnStop(6),
+              PrintItem::Number(vx, kResidualPattern), PrintItem::Text(QStringLiteral("  ")),
+              PrintItem::Number(vy, kResidualPattern)};
+}
+
+Line StandardErrorLine(double sigmaX, double sigmaY) {
+  return Line{PrintItem::Text(QStringLiteral("σx, σy: ")), PrintItem::ColumnStop(10),
+              PrintItem::Number(sigmaX, kResidualPattern), PrintItem::Text(QStringLiteral("  ")),
+              PrintItem::Number(sigmaY, kResidualPattern)};
+}
+
+Line RmsLine(double rms) {
+  return Line{PrintItem::Text(QStringLiteral("RMS: ")), PrintItem::ColumnStop(10),
+              PrintItem::Number(rms, kResidualPattern)};
+}
+
+Line NewPointRow(std::int32_t id, double x, double y) {
+  return Line{PrintItem::Integer(id), PrintItem::ColumnStop(6),
+              PrintItem::Number(x, kNewXPattern), PrintItem::ColumnStop(17),
+              PrintItem::Number(y, kNewYPattern)};
+}
+
+}  // namespace coordconv
