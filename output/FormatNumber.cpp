@@ -25,19 +25,17 @@ PatternShape ShapeOf(std::string_view pattern) {
 
 }  // namespace
 
-QString FormatNumber(double value, std::string_view pattern,
-                     QChar decimalSeparator) {
+QString FormatNumber(double value, std::string_view pattern, QChar decimalSeparator) {
   if (std::isnan(value)) return QStringLiteral("nan");
-  if (std::isinf(value))
-    return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
 
   const PatternShape shape = ShapeOf(pattern);
   const bool negative = std::signbit(value);
 
   // Step 1: fifteen significant digits, d.dddddddddddddde±x.
   char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   std::string digits;  // the 15 significant digits
   digits.reserve(16);
@@ -45,13 +43,13 @@ QString FormatNumber(double value, std::string_view pattern,
   digits.append(sci.substr(2, 14));
   int exponent = 0;
   const auto ePos = sci.find('e');
-  std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0),
-                  sci.data() + sci.size(), exponent);
+  std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exponent);
   if (digits.find_first_not_of('0') == std::string::npos) exponent = 0;
 
   // The value is 0.digits * 10^(exponent + 1). Lay it out as an integer of
   // (integer digits + d) digits, i.e. scaled by 10^d.
-  const int integerDigits = exponent + 1;      // may be zero or negative
+  const int integerDigits = exponent + 1;           // may be zero or negative
   const int kept = integerDigits + shape.decimals;  // digits before rounding
   std::string scaled;  // the value times 10^d, rounded, without leading zeros
   if (kept >= static_cast<int>(digits.size())) {

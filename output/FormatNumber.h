@@ -28,7 +28,6 @@ inline constexpr std::string_view kNewYPattern = "######0.000";
 // double just below a decimal half (1.2345, 0.0045) rounds as its shortest
 // decimal reads. Infinities and NaN, which the program never formats, are
 // written "inf", "-inf" and "nan".
-QString FormatNumber(double value, std::string_view pattern,
-                     QChar decimalSeparator);
+QString FormatNumber(double value, std::string_view pattern, QChar decimalSeparator);
 
 }  // namespace coordconv

@@ -88,10 +88,10 @@ Line::Line(std::initializer_list<PrintItem> list) {
 
 QString IntegerText(std::int32_t value) {
   // The magnitude in 64 bits, so that the most negative value has one too.
-  const auto magnitude = value < 0 ? -static_cast<std::int64_t>(value)
-                                   : static_cast<std::int64_t>(value);
-  return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
-         QString::number(magnitude) + u' ';
+  const auto magnitude =
+      value < 0 ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(magnitude) +
+         u' ';
 }
 
 void PrintLine(PrintTarget& target, std::span<const PrintItem> items) {
@@ -153,9 +153,8 @@ Line RmsLine(double rms) {
 }
 
 Line NewPointRow(std::int32_t id, double x, double y) {
-  return Line{PrintItem::Integer(id), PrintItem::ColumnStop(6),
-              PrintItem::Number(x, kNewXPattern), PrintItem::ColumnStop(17),
-              PrintItem::Number(y, kNewYPattern)};
+  return Line{PrintItem::Integer(id), PrintItem::ColumnStop(6), PrintItem::Number(x, kNewXPattern),
+              PrintItem::ColumnStop(17), PrintItem::Number(y, kNewYPattern)};
 }
 
 }  // namespace coordconv

@@ -37,11 +37,11 @@ struct PrintTarget {
 struct PrintItem {
   enum class Kind : std::uint8_t { Text, Number, Integer, ColumnStop };
   Kind kind = Kind::Text;
-  QString text;                // Text
-  double value = 0.0;          // Number
-  std::string_view pattern;    // Number
-  std::int32_t integer = 0;    // Integer
-  int column = 1;              // ColumnStop
+  QString text;              // Text
+  double value = 0.0;        // Number
+  std::string_view pattern;  // Number
+  std::int32_t integer = 0;  // Integer
+  int column = 1;            // ColumnStop
 
   static PrintItem Text(QString t);
   static PrintItem Number(double v, std::string_view p);
@@ -69,9 +69,7 @@ struct Line {
 //            c = n does nothing, c > n ends the line and moves to column n
 //            of the next (CR LF and n - 1 blanks in a file).
 void PrintLine(PrintTarget& target, std::span<const PrintItem> items);
-inline void PrintLine(PrintTarget& target, const Line& line) {
-  PrintLine(target, line.Items());
-}
+inline void PrintLine(PrintTarget& target, const Line& line) { PrintLine(target, line.Items()); }
 
 // The texts of an integer item: " 5 ", "-5 ".
 QString IntegerText(std::int32_t value);
@@ -91,7 +89,6 @@ Line NewPointRow(std::int32_t id, double x, double y);
 
 // The labels of the eight coefficient lines, A1..A4 then B1..B4.
 inline constexpr std::array<const char16_t*, 8> kCoefficientLabels = {
-    u" A1 = ", u" A2 = ", u" A3 = ", u" A4 = ",
-    u" B1 = ", u" B2 = ", u" B3 = ", u" B4 = "};
+    u" A1 = ", u" A2 = ", u" A3 = ", u" A4 = ", u" B1 = ", u" B2 = ", u" B3 = ", u" B4 = "};
 
 }  // namespace coordconv

@@ -14,9 +14,9 @@
 
 namespace coordconv {
 
-inline constexpr int kPointTableLast = 300;   // entries 0..300
-inline constexpr int kMaxRecords = 299;       // records before the terminator
-inline constexpr int kTitleLength = 80;       // characters of Title
+inline constexpr int kPointTableLast = 300;  // entries 0..300
+inline constexpr int kMaxRecords = 299;      // records before the terminator
+inline constexpr int kTitleLength = 80;      // characters of Title
 
 struct ProgramState {
   // The point table, in file order: entries 1..n the control points with their

@@ -41,8 +41,7 @@ class Windowing {
   // A modal input box with an empty default answer, OK and Cancel, its top
   // left corner at the given screen position in twips. Returns the text typed,
   // or an empty text when cancelled.
-  virtual QString InputBox(const QString& prompt, int leftTwips,
-                           int topTwips) = 0;
+  virtual QString InputBox(const QString& prompt, int leftTwips, int topTwips) = 0;
 
   // The results window: created on first use (hidden), shown modeless.
   virtual void ShowResultsWindow() = 0;
