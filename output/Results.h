@@ -4,16 +4,38 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "state/ProgramState.h"
 #include "state/Windowing.h"
 
 namespace coordconv {
 
+// The texts of the results sequence.
+inline constexpr char16_t kRejectedSolutionText[] =
+    u"Η λύση του μετεσχηματισμού δημιουργεί μηδενική ορίζουσα, η λύση απορρίπτεται ";
+inline constexpr char16_t kAcceptancePrompt[] = u"Is the solution acceptable? Y/N";
+inline constexpr char16_t kResidualsHeading[] = u" Υπόλοιπα ";
+inline constexpr char16_t kRepeatedPointBefore[] = u" Σφάλμα στο αρχείο εισόδου: το σημείο ";
+inline constexpr char16_t kRepeatedPointAfter[] = u" εμφανίζεται περισσότερες από δύο φορές";
+
+// Where the acceptance question stands on the screen, in twips.
+inline constexpr int kAcceptanceLeftTwips = 3000;
+inline constexpr int kAcceptanceTopTwips = 3000;
+
+// The message for an identifier that occurs more than twice in the file.
+QString RepeatedPointMessage(std::int32_t id);
+
 // Shows the results window, clears it and prints title and model.
 void ShowResultsHeader(ProgramState& s, Windowing& w);
 
 // Fits the model TransformKind to the control points, shows the results,
-// asks for acceptance. Status: 0 solved, 130 singular, 1 nothing computed.
+// asks for acceptance. Status: 0 solved (accepted or not); 130 the solution
+// is rejected (singular normal matrix, or results that are not finite);
+// 1 nothing computed (no model of that kind, an identifier that occurs more
+// than twice, a control block beyond the point table). Coefficients,
+// residuals, sums and SolutionAccepted change only with Status 0; the main
+// window is cleared in every outcome.
 void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status);
 
 }  // namespace coordconv
