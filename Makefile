@@ -50,24 +50,33 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. Qt
+# itself is not instrumented; LeakSanitizer is off because Qt keeps some of its
+# own allocations to the end of the process.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOORDCONV_SANITIZE=address,undefined
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) | tail -n 5
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
 
+# The input-file fuzzer for FUZZ_SECONDS; fails on the first finding, whose
+# input is left as $(FUZZ_BUILD)/crash-* (copy it to tests/fuzz/regressions/).
+# New inputs that reach new code collect in $(FUZZ_BUILD)/corpus.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input
 	mkdir -p $(FUZZ_BUILD)/corpus
-	./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	  -dict=tests/fuzz/input.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus tests/fuzz/regressions
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/bench/coordconv_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_bench coordconv2d-batch
+	./$(BENCH_BUILD)/bench/coordconv_bench $(BENCH_ARGS)
 
 screenshots: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tests/test_ui --gtest_filter='Screenshots.*' \
