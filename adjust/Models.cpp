@@ -6,30 +6,40 @@
 // second right-hand side. The equations are formed from coordinates reduced
 // to the centroids of the control points (measured and known, each by its
 // own centroid), since products of raw national-grid coordinates leave too
-// few digits for the normal equations; the reduced coefficients are then
-// turned back into the common form. Observation rows in reduced coordinates
-// (xr, yr, Xr, Yr):
+// few digits for the normal equations. Observation rows in reduced
+// coordinates (xr, yr, Xr, Yr), unit standard deviation:
 //   similarity, two rows per point, 4 x 4:  (1, 0, xr, -yr | Xr)
 //                                          (0, 1, yr,  xr | Yr)
 //   affine, 3 x 3, two right-hand sides:    (1, xr, yr | Xr ; Yr)
 //   bilinear, 4 x 4, two right-hand sides:  (1, xr, yr, xr yr | Xr ; Yr)
+// One step of iterative refinement follows: the residuals of the fitted
+// observations, formed in double-double arithmetic, give a correction
+// through the same inverse. The reduced coefficients are finally turned
+// into the common form X = A1 + A2 x + A3 y + A4 x y (and Y likewise).
 //
 // Accuracy, measured against the exact least-squares solution of the same
-// doubles computed in 100-digit arithmetic (tests/adjust): for 12 points
-// spread over a few kilometres, with centimetre noise and coordinates from
-// the Greek grid (4.8e5, 4.2e6) up to 1e7 in both systems, every residual,
-// sigma and transformed point is within 2e-8 m of the exact value, and each
-// coefficient's error times the largest value it multiplies (x, y or x y) is
-// below 2e-7 m, for all three models.
+// doubles in 100-digit arithmetic (tests/adjust/model_accuracy_test.cpp), for
+// 5 to 12 points over regions of 200 m to 100 km, centimetre noise, and
+// coordinates from a few thousand metres through the Greek grid (4.8e5,
+// 4.2e6) up to 1e7 in either system: every residual, sigma and transformed
+// point within 4e-8 m (mostly 3e-9 m, the spacing of doubles near 1e7), and
+// each coefficient's error times the largest value it multiplies (1, x, y or
+// x y) below 2e-8 m, for all three models. Without the refinement the x y
+// coefficient of the bilinear model near 1e7 is off by 2e-5 m in that
+// measure; without the reduction the bilinear fit fails outright.
 //
-// Where it stops being valid: the pivot test of CholeskySolve refuses
-// measured points that coincide (similarity) or lie on one line (affine,
-// bilinear), and fewer points than parameters. Nearly degenerate point sets
-// pass and lose accuracy in proportion to their condition; so do spreads
-// that are tiny against the coordinates themselves (below about 1e-6 of
-// them), and coordinates near 1e150, whose products overflow.
+// Where it stops being valid: the pivot test of CholeskySolve refuses no
+// points, one point, fewer points than parameters, measured points that
+// coincide (similarity) or lie on one line (affine, bilinear). Nearly
+// degenerate point sets pass and lose accuracy in proportion to their
+// condition; so do regions that are tiny against the coordinates (the
+// reduced coordinates keep only the digits below the spacing of the raw
+// ones). Spreads beyond about 1e150 overflow the normal equations (refused
+// as singular); raw coordinates beyond about 1e154 overflow the sums of
+// squared residuals, which the caller refuses as not finite.
 #include "adjust/Models.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "adjust/Cholesky.h"
@@ -45,6 +55,74 @@ double Centroid(std::span<const double> v, int n) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum = sum + v[V(i)];
   return sum / n;
+}
+
+// Error-free transformations (Knuth, Dekker): a + b = s + e and a b = p + e
+// exactly, in plain double arithmetic (no fused multiply-add needed).
+void TwoSum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+void Split(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  hi = c - (c - a);
+  lo = a - hi;
+}
+void TwoProduct(double a, double b, double& p, double& e) {
+  p = a * b;
+  double ah, al, bh, bl;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  e = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
+}
+
+// l - (row 1..m) . c, carried in two doubles and rounded once at the end:
+// the residual of a fitted observation to within a unit of its own last
+// digit, however large the terms that cancel in it.
+double AccurateResidual(const ObsRow& row, int m, const Rhs& c) {
+  double s = row[V(m + 1)];
+  double e = 0.0;
+  for (int j = 1; j <= m; ++j) {
+    double p, pe, se;
+    TwoProduct(row[V(j)], c[V(j)], p, pe);
+    TwoSum(s, -p, s, se);
+    e = e + (se - pe);
+  }
+  return s + e;
+}
+
+// The packed inverse times g, element (i, j) with i < j read at (j, i).
+Rhs InverseTimes(const NormalMatrix& inverse, int m, const Rhs& g) {
+  Rhs out{};
+  for (int i = 1; i <= m; ++i) {
+    out[V(i)] = 0.0;
+    for (int j = 1; j <= m; ++j) {
+      const int k = j <= i ? PackedIndex(i, j) : PackedIndex(j, i);
+      out[V(i)] = out[V(i)] + inverse[V(k)] * g[V(j)];
+    }
+  }
+  return out;
+}
+
+bool AllFinite(const Rhs& v, int m) {
+  for (int i = 1; i <= m; ++i)
+    if (!std::isfinite(v[V(i)])) return false;
+  return true;
+}
+
+// The observation rows of one control point in reduced coordinates.
+ObsRow SimilarityRowX(double x, double y, double X) { return {0.0, 1.0, 0.0, x, -y, X, 1.0}; }
+ObsRow SimilarityRowY(double x, double y, double Y) { return {0.0, 0.0, 1.0, y, x, Y, 1.0}; }
+ObsRow LinearRow(int kind, double x, double y, double T) {
+  if (kind == kAffine) return {0.0, 1.0, x, y, T, 1.0, 0.0};
+  return {0.0, 1.0, x, y, x * y, T, 1.0};
+}
+
+// Adds row (row . r) / s^2 to g: the right-hand side of the correction.
+void AddCorrection(int m, const ObsRow& row, double r, Rhs& g) {
+  const double s = row[V(m + 2)];
+  for (int j = 1; j <= m; ++j) g[V(j)] = g[V(j)] + (row[V(j)] * r) / (s * s);
 }
 
 // The common form from coefficients c of the reduced coordinates:
@@ -70,55 +148,77 @@ Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) 
   const double yc = Centroid(pts.MeasY, n);
   const double Xc = Centroid(pts.KnownX, n);
   const double Yc = Centroid(pts.KnownY, n);
+  // Control point i in reduced coordinates.
+  const auto reduced = [&](int i, double& x, double& y, double& X, double& Y) {
+    x = pts.MeasX[V(i)] - xc;
+    y = pts.MeasY[V(i)] - yc;
+    X = pts.KnownX[V(i)] - Xc;
+    Y = pts.KnownY[V(i)] - Yc;
+  };
 
   NormalMatrix matrix{};
   Rhs rhsX{};
   Rhs rhsY{};
-  ObsRow row{};
   const int m = kind == kAffine ? 3 : 4;
-
   for (int i = 1; i <= n; ++i) {
-    const double x = pts.MeasX[V(i)] - xc;
-    const double y = pts.MeasY[V(i)] - yc;
-    const double X = pts.KnownX[V(i)] - Xc;
-    const double Y = pts.KnownY[V(i)] - Yc;
+    double x, y, X, Y;
+    reduced(i, x, y, X, Y);
     if (kind == kSimilarity) {
-      row = {0.0, 1.0, 0.0, x, -y, X, 1.0};
-      AddObservation(4, row, matrix, rhsX);
-      row = {0.0, 0.0, 1.0, y, x, Y, 1.0};
-      AddObservation(4, row, matrix, rhsX);
-      continue;
+      AddObservation(4, SimilarityRowX(x, y, X), matrix, rhsX);
+      AddObservation(4, SimilarityRowY(x, y, Y), matrix, rhsX);
+    } else {
+      const ObsRow row = LinearRow(kind, x, y, X);
+      AddObservation(m, row, matrix, rhsX);
+      AddCorrection(m, row, Y, rhsY);  // product, quotient by s^2, sum
     }
-    if (kind == kAffine)
-      row = {0.0, 1.0, x, y, X, 1.0, 0.0};
-    else
-      row = {0.0, 1.0, x, y, x * y, X, 1.0};
-    AddObservation(m, row, matrix, rhsX);
-    const double s = row[V(m + 2)];
-    for (int j = 1; j <= m; ++j) rhsY[V(j)] = rhsY[V(j)] + (row[V(j)] * Y) / (s * s);
   }
 
   CholeskySolve(matrix, rhsX, m, 3, Status);
   if (Status != kSolveOk) return result;
+  Rhs u = rhsX;
+  Rhs v = kind == kSimilarity ? Rhs{} : InverseTimes(matrix, m, rhsY);
+
+  // One step of refinement: the right-hand sides, rounded as they were
+  // formed, fix the solution only to a few units of the last digit of the
+  // reduced known coordinates, which the x y term of the bilinear model
+  // magnifies by the product of the raw coordinates. The residuals of the
+  // fit are formed in two doubles and solved for a correction with the
+  // inverse already at hand.
+  Rhs gu{}, gv{};
+  for (int i = 1; i <= n; ++i) {
+    double x, y, X, Y;
+    reduced(i, x, y, X, Y);
+    if (kind == kSimilarity) {
+      const ObsRow rx = SimilarityRowX(x, y, X);
+      const ObsRow ry = SimilarityRowY(x, y, Y);
+      AddCorrection(4, rx, AccurateResidual(rx, 4, u), gu);
+      AddCorrection(4, ry, AccurateResidual(ry, 4, u), gu);
+    } else {
+      const ObsRow rx = LinearRow(kind, x, y, X);
+      ObsRow ry = rx;
+      ry[V(m + 1)] = Y;
+      AddCorrection(m, rx, AccurateResidual(rx, m, u), gu);
+      AddCorrection(m, ry, AccurateResidual(ry, m, v), gv);
+    }
+  }
+  const Rhs du = InverseTimes(matrix, m, gu);
+  const Rhs dv = InverseTimes(matrix, m, gv);
+  if (AllFinite(du, m) && AllFinite(dv, m)) {
+    for (int j = 1; j <= m; ++j) {
+      u[V(j)] = u[V(j)] + du[V(j)];
+      v[V(j)] = v[V(j)] + dv[V(j)];
+    }
+  }
 
   std::array<double, 5> a{};
   std::array<double, 5> b{};
   if (kind == kSimilarity) {
-    a = {0.0, rhsX[1], rhsX[3], -rhsX[4], 0.0};
-    b = {0.0, rhsX[2], rhsX[4], rhsX[3], 0.0};
+    a = {0.0, u[1], u[3], -u[4], 0.0};
+    b = {0.0, u[2], u[4], u[3], 0.0};
   } else {
-    // The Y solution: the packed inverse times rhsY, element (i, j) with
-    // i < j read at (j, i).
     for (int i = 1; i <= m; ++i) {
-      row[V(i)] = 0.0;
-      for (int j = 1; j <= m; ++j) {
-        const int k = j <= i ? PackedIndex(i, j) : PackedIndex(j, i);
-        row[V(i)] = row[V(i)] + matrix[V(k)] * rhsY[V(j)];
-      }
-    }
-    for (int i = 1; i <= m; ++i) {
-      a[V(i)] = rhsX[V(i)];
-      b[V(i)] = row[V(i)];
+      a[V(i)] = u[V(i)];
+      b[V(i)] = v[V(i)];
     }
   }
   result.A = FromReduced(a, Xc, xc, yc);

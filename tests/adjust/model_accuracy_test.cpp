@@ -1,0 +1,151 @@
+// The model fits against the exact least-squares solution of the same
+// doubles, on national-grid sized coordinates: every residual, sigma and
+// transformed point, and every coefficient weighted by the size of what it
+// multiplies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "adjust/Models.h"
+#include "tests/adjust/ExactLeastSquares.h"
+
+namespace coordconv {
+namespace {
+
+using testing::Big;
+
+// Control points scattered over a region of the known system, measured in a
+// rotated, scaled and slightly distorted system, with up to 1 cm of noise;
+// the new points lie around and beyond the control points.
+struct Region {
+  const char* name;
+  double knownX, knownY;  // centre in the known system
+  double measX, measY;    // centre in the measured system
+  double width;           // side of the region, metres
+  double angle, scale;    // from known to measured offsets
+  double bend;            // x y term of the distortion, 1/m
+  int points;
+};
+
+struct Sample {
+  std::vector<double> KX{0.0}, KY{0.0}, MX{0.0}, MY{0.0};  // 1-based
+  std::vector<double> NX, NY;                              // new points, measured
+};
+
+Sample Make(const Region& r, int n, unsigned seed) {
+  std::mt19937 gen(seed);
+  // Millimetre steps within [-half, half], and noise in [-1 cm, 1 cm].
+  const auto offset = [&](double half) {
+    return std::round((static_cast<double>(gen()) / 4294967296.0 * 2.0 - 1.0) * half * 1000.0) /
+           1000.0;
+  };
+  const auto noise = [&] { return static_cast<double>(gen() % 2001) * 1e-5 - 0.01; };
+  const double c = std::cos(r.angle) * r.scale, s = std::sin(r.angle) * r.scale;
+  Sample d;
+  const auto measured = [&](double dx, double dy, double& x, double& y) {
+    x = r.measX + (c * dx - s * dy + r.bend * dx * dy);
+    y = r.measY + (s * dx + c * dy - r.bend * dx * dy);
+  };
+  for (int i = 0; i < n; ++i) {
+    const double dx = offset(r.width / 2), dy = offset(r.width / 2);
+    d.KX.push_back(r.knownX + dx);
+    d.KY.push_back(r.knownY + dy);
+    double x, y;
+    measured(dx, dy, x, y);
+    d.MX.push_back(std::round((x + noise()) * 1000.0) / 1000.0);
+    d.MY.push_back(std::round((y + noise()) * 1000.0) / 1000.0);
+  }
+  for (int i = 0; i < 6; ++i) {
+    double x, y;
+    measured(offset(r.width), offset(r.width), x, y);
+    d.NX.push_back(x);
+    d.NY.push_back(y);
+  }
+  return d;
+}
+
+double Err(double v, const Big& exact) { return std::abs(static_cast<double>(Big(v) - exact)); }
+
+TEST(ModelAccuracyTest, AgreesWithExactLeastSquares) {
+  // Greek grid (HGRS87): x about 476000, y about 4201000. The bend gives
+  // the bilinear model something to estimate: 1e-9 / m is 2.5 cm at the
+  // corners of a 10 km region.
+  const Region regions[] = {
+      {"Greek grid in both systems", 476000, 4201000, 476180.25, 4200790.5, 6000, 2.1e-5, 1.0000123,
+       2e-9, 12},
+      {"coordinates near 1e7 in both systems", 9.6e6, 9.9e6, 9.7e6, 9.8e6, 6000, -3.3e-5, 0.9999871,
+       2e-9, 12},
+      {"local measured system to the Greek grid", 476000, 4201000, 3000, 2000, 5000, 0.52, 1.0,
+       1e-9, 12},
+      {"Greek grid to a local system", 2500, 1500, 476000, 4201000, 5000, -0.3, 1.0002, 1e-9, 12},
+      {"a 100 km region near 1e7", 9.5e6, 9.95e6, 9.5e6, 9.95e6, 100000, 1e-5, 1.0, 1e-11, 12},
+      {"a 200 m region near 1e7, five points", 9.9e6, 9.7e6, 9.8e6, 9.9e6, 200, 0.01, 1.00001, 1e-7,
+       5},
+  };
+  // Required: printed values (three decimals) within one unit of the last
+  // digit, coefficient error times the size of its multiplicand below 2 um.
+  // Asserted: what the fits reach (at most 4e-8 m, on the 200 m region),
+  // with a margin; a fit formed from the raw coordinates misses both.
+  constexpr double kValueTol = 1e-7;  // metres
+  constexpr double kCoefTol = 1e-7;   // metres
+  int seed = 7;
+  for (const Region& r : regions) {
+    const Sample d = Make(r, r.points, static_cast<unsigned>(seed++));
+    const int n = static_cast<int>(d.KX.size()) - 1;
+    double sizeX = 0, sizeY = 0, sizeXY = 0;
+    const auto grow = [&](double x, double y) {
+      sizeX = std::max(sizeX, std::abs(x));
+      sizeY = std::max(sizeY, std::abs(y));
+      sizeXY = std::max(sizeXY, std::abs(x * y));
+    };
+    for (int i = 1; i <= n; ++i)
+      grow(d.MX[static_cast<std::size_t>(i)], d.MY[static_cast<std::size_t>(i)]);
+    for (std::size_t k = 0; k < d.NX.size(); ++k) grow(d.NX[k], d.NY[k]);
+    const double size[5] = {0, 1, sizeX, sizeY, sizeXY};
+
+    for (int kind = 1; kind <= 3; ++kind) {
+      std::int16_t status = -1;
+      const Coefficients c = FitModel(kind, {n, d.KX, d.KY, d.MX, d.MY}, status);
+      ASSERT_EQ(status, 0) << r.name << " kind " << kind;
+      const testing::ExactFit e =
+          testing::FitExact(kind, n, d.KX.data(), d.KY.data(), d.MX.data(), d.MY.data());
+
+      double worstCoef = 0.0;
+      for (std::size_t k = 1; k <= 4; ++k) {
+        worstCoef = std::max(worstCoef, Err(c.A[k], e.A[k]) * size[k]);
+        worstCoef = std::max(worstCoef, Err(c.B[k], e.B[k]) * size[k]);
+      }
+      double worstValue = 0.0;
+      Big sumX = 0, sumY = 0;
+      double sumVx2 = 0, sumVy2 = 0;
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(n); ++i) {
+        const double vx = ApplyCommonForm(c.A, d.MX[i], d.MY[i]) - d.KX[i];
+        const double vy = ApplyCommonForm(c.B, d.MX[i], d.MY[i]) - d.KY[i];
+        const Big ex = testing::ApplyExact(e.A, d.MX[i], d.MY[i]) - d.KX[i];
+        const Big ey = testing::ApplyExact(e.B, d.MX[i], d.MY[i]) - d.KY[i];
+        worstValue = std::max({worstValue, Err(vx, ex), Err(vy, ey)});
+        sumVx2 = sumVx2 + vx * vx;
+        sumVy2 = sumVy2 + vy * vy;
+        sumX += ex * ex;
+        sumY += ey * ey;
+      }
+      worstValue = std::max(worstValue, Err(std::sqrt(sumVx2 / (n - 1)), sqrt(sumX / (n - 1))));
+      worstValue = std::max(worstValue, Err(std::sqrt(sumVy2 / (n - 1)), sqrt(sumY / (n - 1))));
+      for (std::size_t k = 0; k < d.NX.size(); ++k) {
+        worstValue = std::max(worstValue, Err(ApplyCommonForm(c.A, d.NX[k], d.NY[k]),
+                                              testing::ApplyExact(e.A, d.NX[k], d.NY[k])));
+        worstValue = std::max(worstValue, Err(ApplyCommonForm(c.B, d.NX[k], d.NY[k]),
+                                              testing::ApplyExact(e.B, d.NX[k], d.NY[k])));
+      }
+      EXPECT_LT(worstValue, kValueTol) << r.name << " kind " << kind;
+      EXPECT_LT(worstCoef, kCoefTol) << r.name << " kind " << kind;
+      EXPECT_EQ(kind == 3, c.A[4] != 0.0 && c.B[4] != 0.0) << "A4, B4 exactly 0 unless bilinear";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace coordconv
