@@ -1,6 +1,8 @@
 // The report file writer.
 #pragma once
 
+#include <QByteArray>
+
 #include "state/ProgramState.h"
 #include "state/Windowing.h"
 
@@ -13,6 +15,23 @@ enum class ReportOutcome {
   WriteFailed,   // the file could not be written; its content is as before
 };
 
+// The texts of the report and of its refusals.
+inline constexpr char16_t kNewPointsHeading[] = u"Μετατροπή συνετταγμένων νέων σημείων ";
+inline constexpr char16_t kNoOutputFileText[] = u" Βάλε πρώτα το αρχείο εξόδου";
+inline constexpr char16_t kNoSolutionText[] = u" Δεν υπάρχει έγκυρη λύση για εγγραφή";
+inline constexpr char16_t kWriteFailedText[] = u" Δεν είναι δυνατή η εγγραφή στο αρχείο εξόδου: ";
+
+// One report of the current solution as the file holds it: Windows-1253
+// bytes, lines ended by CR LF, numbers written with the given separator.
+// The state must hold a current solution (see WriteReport).
+QByteArray ComposeReport(const ProgramState& s, QChar decimalSeparator);
+
+// Writes one report to OutputFileName: the first report of the run creates
+// or empties the file, later ones are appended. The file is replaced in one
+// step by its complete new content, so that a failed write leaves it as it
+// was; a path that is not a regular file (a device, a pipe) is written
+// directly. Every refusal and failure is one message box; only
+// OutputStarted changes, and only once a report has been written.
 ReportOutcome WriteReport(ProgramState& s, Windowing& w);
 
 }  // namespace coordconv
