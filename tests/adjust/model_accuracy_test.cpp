@@ -142,7 +142,10 @@ TEST(ModelAccuracyTest, AgreesWithExactLeastSquares) {
       }
       EXPECT_LT(worstValue, kValueTol) << r.name << " kind " << kind;
       EXPECT_LT(worstCoef, kCoefTol) << r.name << " kind " << kind;
-      EXPECT_EQ(kind == 3, c.A[4] != 0.0 && c.B[4] != 0.0) << "A4, B4 exactly 0 unless bilinear";
+      if (kind != kBilinear) {
+        EXPECT_EQ(c.A[4], 0.0) << r.name << " kind " << kind;
+        EXPECT_EQ(c.B[4], 0.0) << r.name << " kind " << kind;
+      }
     }
   }
 }
