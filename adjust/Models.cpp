@@ -33,10 +33,11 @@
 // coincide (similarity) or lie on one line (affine, bilinear). Nearly
 // degenerate point sets pass and lose accuracy in proportion to their
 // condition; so do regions that are tiny against the coordinates (the
-// reduced coordinates keep only the digits below the spacing of the raw
-// ones). Spreads beyond about 1e150 overflow the normal equations (refused
-// as singular); raw coordinates beyond about 1e154 overflow the sums of
-// squared residuals, which the caller refuses as not finite.
+// reduced coordinates keep only the digits above the spacing of the raw
+// ones). Spreads so large that their squares (for the bilinear model their
+// fourth powers) overflow make an infinite normal matrix, which the pivot
+// test refuses; results that overflow after a solve (raw coordinates near
+// 1e200, say) are left to the caller to refuse.
 #include "adjust/Models.h"
 
 #include <cmath>
