@@ -26,7 +26,8 @@
 // each coefficient's error times the largest value it multiplies (1, x, y or
 // x y) below 2e-8 m, for all three models. Without the refinement the x y
 // coefficient of the bilinear model near 1e7 is off by 2e-5 m in that
-// measure; without the reduction the bilinear fit fails outright.
+// measure; without the reduction the bilinear residuals on the Greek grid
+// come out kilometres off.
 //
 // Where it stops being valid: the pivot test of CholeskySolve refuses no
 // points, one point, fewer points than parameters, measured points that
