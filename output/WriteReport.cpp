@@ -41,7 +41,11 @@ bool ReplaceFile(const QString& path, const QByteArray& content) {
   QSaveFile file(path);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(content) != content.size()) {
+  // A failure of the last buffered write shows only in flush(): commit()
+  // alone would put a truncated file in place of the old one.
+  const bool written =
+      file.write(content) == content.size() && file.flush() && file.error() == QFileDevice::NoError;
+  if (!written) {
     file.cancelWriting();
     file.commit();
     return false;
