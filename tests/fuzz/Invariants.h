@@ -140,7 +140,7 @@ inline bool UndefinedInCp1253(unsigned char b) {
 
 // One report as WriteReport appends it: Windows-1253 throughout, every line
 // ended by CR LF (no stray CR or LF), the title line exactly 80 characters and
-// as many lines as the counts ask for. Empty text when it holds.
+// at least as many lines as the counts ask for. Empty text when it holds.
 inline std::string CheckReport(const QByteArray& report, qsizetype expectedLines) {
   if (report.isEmpty()) return "report is empty";
   qsizetype lines = 0;
@@ -165,62 +165,18 @@ inline std::string CheckReport(const QByteArray& report, qsizetype expectedLines
   if (firstLineEnd != kTitleLength) {
     return "report title line has " + std::to_string(firstLineEnd) + " characters";
   }
-  if (lines != expectedLines) {
-    return "report has " + std::to_string(lines) + " lines, expected " +
+  // A wide number or identifier passes its column stop and goes on on the
+  // next line, so the count is a lower bound.
+  if (lines < expectedLines) {
+    return "report has " + std::to_string(lines) + " lines, expected at least " +
            std::to_string(expectedLines);
   }
   return {};
 }
 
-// Runs one input through the whole road in `dir` (a writable folder of its
-// own) and returns the first broken invariant, or an empty text.
-inline std::string CheckRoad(const QByteArray& input, const QString& dir) {
-  ProgramState s;
-  FillWithPattern(s, dir);
-  if (!PutFileBytes(s.InputFileName, input)) return "harness: cannot write the input file";
-  // A report file left from an earlier run: the first report must empty it.
-  if (!PutFileBytes(s.OutputFileName, "stale\r\n")) return "harness: cannot write the report file";
-
-  const ProgramState before = s;
-  testing::FakeWindowing readWindows;
-  if (!ReadControlFile(s, readWindows)) {
-    if (auto d = FirstDifference(before, s, kAll); !d.empty()) {
-      return "refused read changed " + d;
-    }
-    if (readWindows.messages.size() != 1) {
-      return "refused read showed " + std::to_string(readWindows.messages.size()) +
-             " message boxes";
-    }
-    return {};
-  }
-
-  // The accepted read.
-  int k = 1;
-  while (k <= kPointTableLast && s.PointId[k] != 0) ++k;
-  if (k > kPointTableLast) return "accepted read left no terminating record in the table";
-  const int recordCount = k - 1;  // at most 299 by construction
-  if (recordCount != 2 * static_cast<int>(s.ControlCount) + s.NewPointCount) {
-    return "RecordCount " + std::to_string(recordCount) + " != 2 * ControlCount " +
-           std::to_string(s.ControlCount) + " + NewPointCount " + std::to_string(s.NewPointCount);
-  }
-  long pairs = 0;
-  for (int i = 1; i < recordCount; ++i) {
-    for (int j = i + 1; j <= recordCount; ++j) pairs += s.PointId[i] == s.PointId[j] ? 1 : 0;
-  }
-  if (pairs != s.ControlCount) {
-    return "ControlCount " + std::to_string(s.ControlCount) + " but " + std::to_string(pairs) +
-           " pairs of equal identifiers";
-  }
-  if (s.Title.toUcs4().size() != kTitleLength) {
-    return "title of " + std::to_string(s.Title.toUcs4().size()) + " characters";
-  }
-  if (auto d = FirstDifference(before, s, kAll & ~(kTable | kTitle | kCounts | kCurrent),
-                               recordCount + 2);
-      !d.empty()) {
-    return "accepted read changed " + d;
-  }
-  if (s.SolutionCurrent) return "accepted read left SolutionCurrent set";
-
+// After an accepted read: each model's computation, then two reports, and
+// what each of them may change. Empty text when every invariant holds.
+inline std::string CheckModels(ProgramState& s) {
   for (std::int16_t kind = 1; kind <= 3; ++kind) {
     const std::string model = "model " + std::to_string(kind) + ": ";
     s.TransformKind = kind;
@@ -290,6 +246,58 @@ inline std::string CheckRoad(const QByteArray& input, const QString& dir) {
     }
   }
   return {};
+}
+
+// Runs one input through the whole road in `dir` (a writable folder of its
+// own) and returns the first broken invariant, or an empty text.
+inline std::string CheckRoad(const QByteArray& input, const QString& dir) {
+  ProgramState s;
+  FillWithPattern(s, dir);
+  if (!PutFileBytes(s.InputFileName, input)) return "harness: cannot write the input file";
+  // A report file left from an earlier run: the first report must empty it.
+  if (!PutFileBytes(s.OutputFileName, "stale\r\n")) return "harness: cannot write the report file";
+
+  const ProgramState before = s;
+  testing::FakeWindowing readWindows;
+  if (!ReadControlFile(s, readWindows)) {
+    if (auto d = FirstDifference(before, s, kAll); !d.empty()) {
+      return "refused read changed " + d;
+    }
+    if (readWindows.messages.size() != 1) {
+      return "refused read showed " + std::to_string(readWindows.messages.size()) +
+             " message boxes";
+    }
+    return {};
+  }
+
+  // The accepted read.
+  int k = 1;
+  while (k <= kPointTableLast && s.PointId[k] != 0) ++k;
+  if (k > kPointTableLast) return "accepted read left no terminating record in the table";
+  const int recordCount = k - 1;  // at most 299 by construction
+  if (recordCount != 2 * static_cast<int>(s.ControlCount) + s.NewPointCount) {
+    return "RecordCount " + std::to_string(recordCount) + " != 2 * ControlCount " +
+           std::to_string(s.ControlCount) + " + NewPointCount " + std::to_string(s.NewPointCount);
+  }
+  long pairs = 0;
+  for (int i = 1; i < recordCount; ++i) {
+    for (int j = i + 1; j <= recordCount; ++j) pairs += s.PointId[i] == s.PointId[j] ? 1 : 0;
+  }
+  if (pairs != s.ControlCount) {
+    return "ControlCount " + std::to_string(s.ControlCount) + " but " + std::to_string(pairs) +
+           " pairs of equal identifiers";
+  }
+  if (s.Title.toUcs4().size() != kTitleLength) {
+    return "title of " + std::to_string(s.Title.toUcs4().size()) + " characters";
+  }
+  if (auto d = FirstDifference(before, s, kAll & ~(kTable | kTitle | kCounts | kCurrent),
+                               recordCount + 2);
+      !d.empty()) {
+    return "accepted read changed " + d;
+  }
+  if (s.SolutionCurrent) return "accepted read left SolutionCurrent set";
+
+  return CheckModels(s);
 }
 
 }  // namespace coordconv::fuzzing

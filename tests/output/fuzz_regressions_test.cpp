@@ -102,7 +102,7 @@ TEST(FuzzRegressions, ReportCheckNamesTheDamage) {
       {title + " \xAA\r\n", "report byte 83 is not a Windows-1253 character"},
       {title + " ", "report does not end with CR LF"},
       {QByteArray(79, 'T') + "\r\n \r\n", "report title line has 79 characters"},
-      {title, "report has 1 lines, expected 2"},
+      {title, "report has 1 lines, expected at least 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(fuzzing::CheckReport(c.report, 2), c.found);
 }
