@@ -1,1 +1,89 @@
-// The Qt side of the windowing interface.
+#include "ui/QtWindowing.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "ui/Form2.h"
+#include "ui/Twips.h"
+
+namespace coordconv {
+
+void SetUpApplication(QApplication& app) {
+  QApplication::setApplicationName(QString::fromUtf16(kProgramName));
+  QGuiApplication::setDesktopFileName(QString::fromUtf16(kProgramName));
+  if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
+  }
+  app.setWindowIcon(QIcon::fromTheme(QString::fromUtf16(kProgramName)));
+}
+
+QtWindowing::QtWindowing() = default;
+QtWindowing::~QtWindowing() = default;
+
+void QtWindowing::MessageBox(const QString& text) {
+  QMessageBox box(main_);
+  box.setWindowTitle(QString::fromUtf16(kProgramName));
+  box.setIcon(QMessageBox::NoIcon);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips) {
+  QInputDialog box(main_);
+  box.setWindowTitle(QString::fromUtf16(kProgramName));
+  box.setInputMode(QInputDialog::TextInput);
+  box.setLabelText(prompt);
+  box.setTextValue(QString());
+  QPoint origin;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    origin = screen->geometry().topLeft();
+  box.move(origin + QPoint(Pixels(leftTwips), Pixels(topTwips)));
+  if (box.exec() != QDialog::Accepted) return {};
+  return box.textValue();
+}
+
+QString QtWindowing::OpenFileDialog() {
+  QFileDialog dialog(main_);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files (*.txt)")});
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return {};
+  return QFileInfo(chosen.first()).absoluteFilePath();
+}
+
+Form2& QtWindowing::Results() {
+  if (!results_) results_ = std::make_unique<Form2>();
+  return *results_;
+}
+
+void QtWindowing::ShowResultsWindow() { Results().ShowModeless(); }
+
+DrawingSurface& QtWindowing::ResultsSurface() { return Results().Surface(); }
+
+void QtWindowing::ClearMainWindow() {
+  // Nothing is ever drawn on the main window: clearing it is repainting its
+  // background.
+  if (main_ != nullptr) main_->update();
+}
+
+QChar QtWindowing::DecimalSeparator() const {
+  const QString point = QLocale::system().decimalPoint();
+  return point.size() == 1 ? point.front() : QChar(u'.');
+}
+
+}  // namespace coordconv

@@ -1,9 +1,18 @@
+// The windowed program: the main window and what it drives.
 #include <QApplication>
-#include <QLabel>
+
+#include "state/ProgramState.h"
+#include "ui/Form1.h"
+#include "ui/QtWindowing.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QLabel label(QStringLiteral("Μετατροπή συντεταγμένων σε δύο διαστάσεις"));
-  label.show();
+  coordconv::SetUpApplication(app);
+
+  coordconv::ProgramState state;
+  coordconv::QtWindowing windowing;
+  coordconv::Form1 form1(state, windowing);
+  windowing.SetMainWindow(&form1);
+  form1.show();
   return QApplication::exec();
 }

@@ -1,0 +1,31 @@
+#include "ui/CommandButton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace coordconv {
+
+CommandButton::CommandButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
+  setAutoDefault(false);
+}
+
+void CommandButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  painter.drawControl(QStyle::CE_PushButtonBevel, option);
+
+  const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+  painter.drawItemText(area, flags, option.palette, isEnabled(), text(), QPalette::ButtonText);
+
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}
+
+}  // namespace coordconv

@@ -1,0 +1,180 @@
+#include "ui/Form1.h"
+
+#include <cstdint>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+
+#include "output/Results.h"
+#include "output/WriteReport.h"
+#include "state/ReadControlFile.h"
+#include "ui/CommandButton.h"
+#include "ui/Form3.h"
+#include "ui/HelpText.h"
+#include "ui/Notice.h"
+#include "ui/QtWindowing.h"
+#include "ui/Twips.h"
+
+namespace coordconv {
+namespace {
+
+const QString kNone = QStringLiteral("Κανένα");
+const QString kAlreadyOpen = QStringLiteral(" File is already open");
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* frame = new QGroupBox(caption, parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setGeometry(place);
+  return frame;
+}
+
+QPushButton* MakeButton(QWidget* frame, const QString& name, const QString& caption, QRect place) {
+  auto* button = new CommandButton(caption, frame);
+  button->setObjectName(name);
+  button->setGeometry(place);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* frame, const QString& name, QRect place) {
+  auto* label = new QLabel(kNone, frame);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+}  // namespace
+
+Form1::Form1(ProgramState& state, QtWindowing& windowing)
+    : QWidget(nullptr), state_(state), windowing_(windowing) {
+  endAction_ = [] { QCoreApplication::exit(0); };
+  Build();
+  Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::Build() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Μετατροπή συντεταγμένων σε δύο διαστάσεις"));
+  setFixedSize(TwipSize(8010, 5670));
+
+  QGroupBox* frame1 =
+      MakeFrame(this, "Frame1", QStringLiteral("Βάλε αρχεία"), TwipRect(240, 240, 7575, 1335));
+  b_ = MakeButton(frame1, QStringLiteral("Β"), QStringLiteral("Βάλε αρχείο εισόδου"),
+                  TwipRect(120, 240, 2175, 375));
+  label1_ = MakeLabel(frame1, QStringLiteral("Label1(0)"), TwipRect(2280, 240, 5055, 375));
+  QPushButton* command1 =
+      MakeButton(frame1, QStringLiteral("Command1"), QStringLiteral("Βάλε αρχείο εξόδου"),
+                 TwipRect(120, 720, 2175, 375));
+  label2_ = MakeLabel(frame1, QStringLiteral("Label2"), TwipRect(2280, 720, 5055, 375));
+
+  QGroupBox* frame2 =
+      MakeFrame(this, "Frame2", QStringLiteral("Επεξεργασίες"), TwipRect(240, 1800, 3255, 3375));
+  QPushButton* command2 =
+      MakeButton(frame2, QStringLiteral("Command2"), QStringLiteral("Μετασχηματισμός Ομοιότητας"),
+                 TwipRect(240, 360, 2775, 375));
+  QPushButton* command3 =
+      MakeButton(frame2, QStringLiteral("Command3"), QStringLiteral("Αφινικός Μετασχηματισμός "),
+                 TwipRect(240, 960, 2775, 375));
+  QPushButton* command4 =
+      MakeButton(frame2, QStringLiteral("Command4"), QStringLiteral("Διγραμμικός Μετασχηματισμός "),
+                 TwipRect(240, 1560, 2775, 375));
+  QPushButton* command6 =
+      MakeButton(frame2, QStringLiteral("Command6"), QStringLiteral("Γράψε στο αρχείο εξόδου"),
+                 TwipRect(240, 2760, 2775, 375));
+
+  QGroupBox* frame3 = MakeFrame(this, "Frame3", QString(), TwipRect(6000, 2760, 1455, 2295));
+  QPushButton* command7 =
+      MakeButton(frame3, QStringLiteral("Command7"),
+                 QStringLiteral("Πληροφορίες άδεια περιορισμοί"), TwipRect(120, 240, 1215, 735));
+  QPushButton* command8 = MakeButton(frame3, QStringLiteral("Command8"), QStringLiteral("Βοήθεια"),
+                                     TwipRect(120, 1200, 1215, 375));
+  QPushButton* command9 = MakeButton(frame3, QStringLiteral("Command9"), QStringLiteral("Τελείωσε"),
+                                     TwipRect(120, 1800, 1215, 375));
+
+  connect(b_, &QPushButton::clicked, this, &Form1::ChooseInputFile);
+  connect(command1, &QPushButton::clicked, this, &Form1::ChooseOutputFile);
+  connect(command2, &QPushButton::clicked, this, &Form1::ComputeSimilarity);
+  connect(command3, &QPushButton::clicked, this, &Form1::ComputeAffine);
+  connect(command4, &QPushButton::clicked, this, &Form1::ComputeBilinear);
+  connect(command6, &QPushButton::clicked, this, &Form1::WriteReportFile);
+  connect(command7, &QPushButton::clicked, this, &Form1::ShowNotice);
+  connect(command8, &QPushButton::clicked, this, &Form1::ShowHelp);
+  connect(command9, &QPushButton::clicked, this, &Form1::EndProgram);
+
+  QWidget* order[] = {b_,       command1, command2, command3, command4,
+                      command6, command7, command8, command9};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  b_->setFocus();
+}
+
+void Form1::Load() {
+  // The top-left corner of the screen, below any panel of the desktop.
+  if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+  state_.FileChosen[1] = false;
+  state_.FileChosen[2] = false;
+  state_.OutputStarted = false;
+  state_.SolutionAccepted = false;
+}
+
+void Form1::ChooseFile(int which, QString& fileName, QLabel& label) {
+  if (state_.FileChosen[static_cast<std::size_t>(which)]) {
+    windowing_.MessageBox(kAlreadyOpen);
+    return;
+  }
+  const QString path = windowing_.OpenFileDialog();
+  // A cancelled dialog leaves the choice open.
+  if (path.isEmpty()) return;
+  fileName = path;
+  label.setText(path);
+  label.setToolTip(path);
+  state_.FileChosen[static_cast<std::size_t>(which)] = true;
+}
+
+void Form1::ChooseInputFile() { ChooseFile(1, state_.InputFileName, *label1_); }
+
+void Form1::ChooseOutputFile() { ChooseFile(2, state_.OutputFileName, *label2_); }
+
+void Form1::Process(int kind) {
+  if (!ReadControlFile(state_, windowing_)) return;
+  state_.TransformKind = static_cast<std::int16_t>(kind);
+  std::int16_t status = 1;
+  ComputeTransformation(state_, windowing_, status);
+}
+
+void Form1::ComputeSimilarity() { Process(1); }
+
+void Form1::ComputeAffine() { Process(2); }
+
+void Form1::ComputeBilinear() { Process(3); }
+
+void Form1::WriteReportFile() { WriteReport(state_, windowing_); }
+
+void Form1::ShowNotice() { windowing_.MessageBox(QString::fromUtf16(kNoticeText)); }
+
+void Form1::ShowHelp() {
+  if (!form3_) form3_ = std::make_unique<Form3>();
+  form3_->ShowModeless();
+  ShowHelpText(form3_->Surface());
+}
+
+void Form1::EndProgram() {
+  if (ending_) return;
+  ending_ = true;
+  QApplication::closeAllWindows();
+  if (endAction_) endAction_();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // Closing the main window through its frame ends the run, as Τελείωσε does.
+  event->accept();
+  EndProgram();
+}
+
+}  // namespace coordconv

@@ -1,0 +1,13 @@
+// The results window: the lines of the last successful computation.
+#pragma once
+
+#include "ui/SurfaceWindow.h"
+
+namespace coordconv {
+
+class Form2 : public SurfaceWindow {
+ public:
+  Form2();
+};
+
+}  // namespace coordconv

@@ -1,0 +1,58 @@
+// The windowing interface in Qt: the message boxes, the input box, the file
+// dialog and the results window. This is the one place that opens Qt's
+// dialogs.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "state/Windowing.h"
+
+class QApplication;
+class QWidget;
+
+namespace coordconv {
+
+class Form2;
+
+// The program's name: the title of its message boxes and input box.
+inline constexpr char16_t kProgramName[] = u"coordconv2d";
+
+// The application's name, font and icon, set once before any window is made.
+// The font is DejaVu Sans at 8 points when the system has it, so that Greek
+// shows wherever the program runs; otherwise the system's default stays.
+void SetUpApplication(QApplication& app);
+
+class QtWindowing : public Windowing {
+ public:
+  QtWindowing();
+  ~QtWindowing() override;
+
+  void MessageBox(const QString& text) override;
+  QString InputBox(const QString& prompt, int leftTwips, int topTwips) override;
+  void ShowResultsWindow() override;
+  DrawingSurface& ResultsSurface() override;
+  void ClearMainWindow() override;
+  QChar DecimalSeparator() const override;
+
+  // The file-open dialog of both file choosers: an existing file or the name
+  // of a new one, with the two filters "All Files" and "Text Files". Returns
+  // the full path chosen, or an empty text when the dialog was cancelled.
+  QString OpenFileDialog();
+
+  // The main window: the parent of the dialogs, and the window that
+  // ClearMainWindow clears.
+  void SetMainWindow(QWidget* window) { main_ = window; }
+
+  // The results window, or null before the first results header.
+  Form2* ResultsWindow() const { return results_.get(); }
+
+ private:
+  Form2& Results();
+
+  QWidget* main_ = nullptr;
+  std::unique_ptr<Form2> results_;
+};
+
+}  // namespace coordconv

@@ -1,0 +1,58 @@
+// A window's drawing surface: printed text stays on it until it is cleared.
+//
+// Every run of text is kept with its place, and the surface paints them all
+// again whenever the window system asks (uncovered, restored, shown again).
+// The surface grows with its text; inside a scroll area this lets the user
+// reach every line however many there are.
+#pragma once
+
+#include <vector>
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "state/Windowing.h"
+
+namespace coordconv {
+
+class TextSurface : public QWidget, public DrawingSurface {
+ public:
+  explicit TextSurface(QWidget* parent = nullptr);
+
+  void DrawText(const QString& text) override;
+  void NewLine() override;
+  double PrintOffset() const override { return offset_; }
+  void SetPrintOffset(double offset) override;
+  double ColumnUnit() const override;
+  void Clear() override;
+
+  // The text of every line since the last Clear, the line being drawn
+  // included when something stands on it. A run that starts at a column
+  // stop is preceded by blanks up to that column, as in a file.
+  QStringList Lines() const;
+
+  // The height of one text line in pixels.
+  int LineHeight() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Run {
+    int line;
+    double offset;
+    QString text;
+    bool atStop;  // placed by a column stop rather than after earlier text
+  };
+  void GrowToText();
+
+  std::vector<Run> runs_;
+  int line_ = 0;
+  double offset_ = 0.0;
+  double widest_ = 0.0;
+  bool atStop_ = false;
+};
+
+}  // namespace coordconv
