@@ -1,0 +1,200 @@
+// Driving the real windows in tests: a script of answers for the modal
+// dialogs, and a fixture that builds the main window as the program does.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include "state/ProgramState.h"
+#include "ui/Form1.h"
+#include "ui/QtWindowing.h"
+
+namespace coordconv::testing {
+
+// The folder given by --screenshots=DIR, or empty.
+QString ScreenshotFolder();
+
+// What a modal dialog showed when it came up.
+struct SeenDialog {
+  enum class Kind { Message, Input, File, Other } kind = Kind::Other;
+  QString title;
+  QString text;  // message text, or input prompt
+  QString initialAnswer;
+  QPoint topLeft;
+  bool icon = false;
+  int buttons = 0;
+  QStringList filters;
+  bool acceptsNewFiles = false;
+};
+
+// Answers the modal dialogs as they come up, in order. A dialog that finds
+// no answer left is closed and counted as unexpected.
+class DialogScript {
+ public:
+  using Answer = std::function<void(QWidget*)>;
+
+  DialogScript() {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  DialogScript& Then(Answer answer) {
+    answers_.push_back(std::move(answer));
+    return *this;
+  }
+
+  // The answers themselves, each going through the dialog's own widgets.
+  static Answer PressOk() {
+    return [](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr) << "expected a message box";
+      box->button(QMessageBox::Ok)->click();
+    };
+  }
+  static Answer Type(const QString& text) {
+    return [text](QWidget* w) {
+      auto* box = qobject_cast<QInputDialog*>(w);
+      ASSERT_NE(box, nullptr) << "expected the input box";
+      box->findChild<QLineEdit*>()->setText(text);
+      box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+  }
+  static Answer CancelInput() {
+    return [](QWidget* w) {
+      auto* box = qobject_cast<QInputDialog*>(w);
+      ASSERT_NE(box, nullptr) << "expected the input box";
+      box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    };
+  }
+  static Answer ChooseFile(const QString& path) {
+    return [path](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "expected the file dialog";
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+      dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+          ->button(QDialogButtonBox::Open)
+          ->click();
+    };
+  }
+  static Answer CancelFile() {
+    return [](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "expected the file dialog";
+      dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+          ->button(QDialogButtonBox::Cancel)
+          ->click();
+    };
+  }
+
+  std::vector<SeenDialog> seen;
+  int unexpected = 0;
+  bool Done() const { return answers_.empty(); }
+
+  QStringList MessageTexts() const {
+    QStringList texts;
+    for (const SeenDialog& d : seen)
+      if (d.kind == SeenDialog::Kind::Message) texts.append(d.text);
+    return texts;
+  }
+
+ private:
+  void Poll() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    if (w == last_) {
+      // The answer did not close it: close it, so that the test goes on.
+      ++unexpected;
+      ADD_FAILURE() << "a dialog stayed open after its answer";
+      if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+      last_ = nullptr;
+      return;
+    }
+    seen.push_back(Describe(w));
+    if (answers_.empty()) {
+      ++unexpected;
+      if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+      return;
+    }
+    Answer answer = std::move(answers_.front());
+    answers_.pop_front();
+    last_ = w;
+    answer(w);
+    if (QApplication::activeModalWidget() != w) last_ = nullptr;
+  }
+
+  static SeenDialog Describe(QWidget* w) {
+    SeenDialog d;
+    d.title = w->windowTitle();
+    d.topLeft = w->pos();
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      d.kind = SeenDialog::Kind::Message;
+      d.text = box->text();
+      d.icon = box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull();
+      d.buttons = static_cast<int>(box->buttons().size());
+    } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+      d.kind = SeenDialog::Kind::Input;
+      d.text = input->labelText();
+      d.initialAnswer = input->findChild<QLineEdit*>()->text();
+      d.buttons = static_cast<int>(input->findChild<QDialogButtonBox*>()->buttons().size());
+    } else if (auto* file = qobject_cast<QFileDialog*>(w)) {
+      d.kind = SeenDialog::Kind::File;
+      d.filters = file->nameFilters();
+      d.acceptsNewFiles =
+          file->fileMode() == QFileDialog::AnyFile && file->acceptMode() == QFileDialog::AcceptOpen;
+    }
+    return d;
+  }
+
+  QTimer timer_;
+  std::deque<Answer> answers_;
+  QWidget* last_ = nullptr;
+};
+
+// The main window as the program builds it, with the end of the run caught.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form1 = std::make_unique<Form1>(state, windowing);
+    windowing.SetMainWindow(form1.get());
+    form1->SetEndAction([this] { ++ends; });
+    form1->show();
+  }
+  void TearDown() override {
+    windowing.SetMainWindow(nullptr);
+    form1.reset();
+  }
+
+  QPushButton& Button(const char* name) const {
+    auto* b = form1->findChild<QPushButton*>(QString::fromUtf8(name));
+    EXPECT_NE(b, nullptr) << name;
+    return *b;
+  }
+  QString Caption(const char* label) const {
+    auto* l = form1->findChild<QLabel*>(QString::fromUtf8(label));
+    EXPECT_NE(l, nullptr) << label;
+    return l ? l->text() : QString();
+  }
+
+  ProgramState state;
+  QtWindowing windowing;
+  std::unique_ptr<Form1> form1;
+  int ends = 0;
+};
+
+}  // namespace coordconv::testing
