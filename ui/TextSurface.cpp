@@ -70,8 +70,9 @@ QStringList TextSurface::Lines() const {
 }
 
 void TextSurface::GrowToText() {
-  // Room for every line printed so far and for the one the position is on.
-  const int height = (line_ + 1) * LineHeight();
+  // Room for every line printed so far, the one being drawn included.
+  const bool current = !runs_.empty() && runs_.back().line == line_;
+  const int height = (line_ + (current ? 1 : 0)) * LineHeight();
   const int width = static_cast<int>(std::ceil(widest_));
   if (height > minimumHeight() || width > minimumWidth())
     setMinimumSize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));

@@ -1,0 +1,57 @@
+// Pictures of the three windows after a computation on the worked example,
+// written only when the test program is given --screenshots=DIR.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "tests/support/TestFiles.h"
+#include "tests/ui/UiTesting.h"
+#include "ui/Form2.h"
+#include "ui/Form3.h"
+
+namespace coordconv {
+namespace {
+
+using testing::DialogScript;
+using testing::MainWindowTest;
+
+using Screenshots = MainWindowTest;
+
+TEST_F(Screenshots, ThreeWindowsAfterAComputation) {
+  QTemporaryDir dir;
+  DialogScript script;
+  script.Then(DialogScript::ChooseFile(testing::SourcePath(QStringLiteral("examples/example.txt"))))
+      .Then(DialogScript::ChooseFile(dir.filePath(QStringLiteral("report.txt"))))
+      .Then(DialogScript::Type(QString()));
+  Button("Β").click();
+  Button("Command1").click();
+  Button("Command2").click();
+  Button("Command8").click();
+  ASSERT_TRUE(script.Done());
+  ASSERT_NE(windowing.ResultsWindow(), nullptr);
+  ASSERT_NE(form1->HelpWindow(), nullptr);
+
+  // The labels show the chosen paths; in the pictures they read as a user's
+  // own folder rather than this machine's.
+  form1->findChild<QLabel*>(QStringLiteral("Label1(0)"))
+      ->setText(QStringLiteral("/home/user/coordconv2d/example.txt"));
+  form1->findChild<QLabel*>(QStringLiteral("Label2"))
+      ->setText(QStringLiteral("/home/user/coordconv2d/report.txt"));
+  QCoreApplication::processEvents();
+
+  const QPixmap pictures[] = {form1->grab(), windowing.ResultsWindow()->grab(),
+                              form1->HelpWindow()->grab()};
+  for (const QPixmap& p : pictures) EXPECT_FALSE(p.isNull());
+
+  const QString folder = testing::ScreenshotFolder();
+  if (folder.isEmpty()) return;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const char* names[] = {"main-window.png", "results-window.png", "help-window.png"};
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    EXPECT_TRUE(pictures[i].save(QDir(folder).filePath(QString::fromLatin1(names[i])), "PNG"))
+        << names[i];
+}
+
+}  // namespace
+}  // namespace coordconv
