@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "state/Cp1253.h"
@@ -53,6 +55,10 @@ TEST_F(MainWindowTest, WholeRoadOnTheExampleWithTheReportWrittenThrice) {
   Form2* form2 = windowing.ResultsWindow();
   ASSERT_NE(form2, nullptr);
   EXPECT_TRUE(form2->isVisible());
+  EXPECT_EQ(form2->windowTitle(), QStringLiteral("Αποτελέσματα μετατροπής συντεταγμένων"));
+  EXPECT_EQ(form2->size(), QSize(709, 564));
+  EXPECT_EQ(form2->ReturnButton().text(), QStringLiteral("Επιστροφή"));
+  EXPECT_EQ(form2->ReturnButton().geometry(), QRect(608, 16, 81, 25));
   EXPECT_EQ(state.TransformKind, 1);
   EXPECT_TRUE(state.SolutionAccepted);
   const QByteArray similarity = Fixture("example_similarity_accepted.txt");
@@ -85,9 +91,13 @@ TEST_F(MainWindowTest, WholeRoadOnTheExampleWithTheReportWrittenThrice) {
   Button("Command6").click();
   EXPECT_EQ(testing::ReadBytes(report), similarity + affine) << "later reports are appended";
 
-  // The bilinear transformation, with the question cancelled: accepted.
+  // Its close box hides it as Return does. The bilinear transformation,
+  // with the question cancelled: accepted.
+  form2->close();
+  EXPECT_FALSE(form2->isVisible());
   script.Then(DialogScript::CancelInput());
   Button("Command4").click();
+  EXPECT_TRUE(form2->isVisible());
   EXPECT_EQ(state.TransformKind, 3);
   EXPECT_TRUE(state.SolutionAccepted);
   const QByteArray bilinear = Fixture("example_bilinear_accepted.txt");
@@ -99,6 +109,40 @@ TEST_F(MainWindowTest, WholeRoadOnTheExampleWithTheReportWrittenThrice) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.unexpected, 0);
   EXPECT_TRUE(form1->isVisible());
+}
+
+TEST_F(MainWindowTest, ResultsTallerThanTheWindowAreReachedByScrolling) {
+  // 149 control points, the most the point table holds: 165 result lines.
+  QTemporaryDir dir;
+  QByteArray file = "Many points\r\n";
+  for (int block = 0; block < 2; ++block)
+    for (int i = 1; i <= 149; ++i) {
+      const int x = 1000 + 10 * i, y = 2000 + (i * i) % 97;
+      file += QByteArray::number(i) + ',' + QByteArray::number(block == 0 ? x : x / 2 + 7) + ',' +
+              QByteArray::number(block == 0 ? y : y / 2 + 3 + i % 2) + "\r\n";
+    }
+  file += "0,0,0\r\n";
+  const QString input = dir.filePath(QStringLiteral("many.txt"));
+  ASSERT_TRUE(testing::WriteBytes(input, file));
+
+  DialogScript script;
+  script.Then(DialogScript::ChooseFile(input)).Then(DialogScript::Type(QStringLiteral("y")));
+  Button("Β").click();
+  Button("Command2").click();
+  ASSERT_EQ(script.unexpected, 0);
+  Form2* form2 = windowing.ResultsWindow();
+  ASSERT_NE(form2, nullptr);
+  const QStringList lines = form2->Surface().Lines();
+  ASSERT_EQ(lines.size(), 165);
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral(" B4 = ")));
+
+  QCoreApplication::processEvents();
+  auto* scroll = form2->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GE(form2->Surface().height(), 165 * form2->Surface().LineHeight());
+  EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(),
+            165 * form2->Surface().LineHeight());
+  EXPECT_EQ(form2->size(), QSize(709, 564));
 }
 
 TEST_F(MainWindowTest, ReportBeforeAnOutputFileIsOneMessageAndNoFile) {
