@@ -15,6 +15,7 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+DETECT_LEAKS ?= 1
 
 # Debian's packages that the build, the tests, the benchmarks and the fuzzer
 # need.
@@ -50,13 +51,13 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. Qt
-# itself is not instrumented; LeakSanitizer is off because Qt keeps some of its
-# own allocations to the end of the process.
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, with
+# LeakSanitizer. Qt itself is not instrumented; should its own allocations
+# ever trip LeakSanitizer on some machine, run with DETECT_LEAKS=0.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOORDCONV_SANITIZE=address,undefined
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS):abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
 
@@ -68,7 +69,7 @@ fuzz: deps
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input
 	mkdir -p $(FUZZ_BUILD)/corpus
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
+	ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	  -dict=tests/fuzz/input.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus tests/fuzz/regressions
