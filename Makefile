@@ -16,6 +16,9 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 DETECT_LEAKS ?= 1
+# The fuzzer's scratch files go to memory where the system offers it: every
+# input writes six reports, each synchronised to the disk.
+FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo $${TMPDIR:-/tmp})
 
 # Debian's packages that the build, the tests, the benchmarks and the fuzzer
 # need.
@@ -69,7 +72,7 @@ fuzz: deps
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input
 	mkdir -p $(FUZZ_BUILD)/corpus
-	ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
+	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	  -dict=tests/fuzz/input.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus tests/fuzz/regressions
