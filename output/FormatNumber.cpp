@@ -1,8 +1,8 @@
 #include "output/FormatNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 #include <system_error>
 
 namespace coordconv {
@@ -33,60 +33,62 @@ QString FormatNumber(double value, std::string_view pattern, QChar decimalSepara
   const bool negative = std::signbit(value);
 
   // Step 1: fifteen significant digits, d.dddddddddddddde±x.
-  char buf[40];
+  char sci[32];
   const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  std::string digits;  // the 15 significant digits
-  digits.reserve(16);
-  digits += sci[0];
-  digits.append(sci.substr(2, 14));
+      std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+  char digits[15];
+  digits[0] = sci[0];
+  std::copy(sci + 2, sci + 16, digits + 1);
   int exponent = 0;
-  const auto ePos = sci.find('e');
-  std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                  exponent);
-  if (digits.find_first_not_of('0') == std::string::npos) exponent = 0;
+  const char* e = sci + 17;  // after "d.dddddddddddddde"
+  if (*e == '+') ++e;
+  std::from_chars(e, res.ptr, exponent);
+  if (std::fabs(value) == 0.0) exponent = 0;
 
-  // The value is 0.digits * 10^(exponent + 1). Lay it out as an integer of
-  // (integer digits + d) digits, i.e. scaled by 10^d.
-  const int integerDigits = exponent + 1;           // may be zero or negative
-  const int kept = integerDigits + shape.decimals;  // digits before rounding
-  std::string scaled;  // the value times 10^d, rounded, without leading zeros
-  if (kept >= static_cast<int>(digits.size())) {
-    scaled = digits + std::string(static_cast<std::size_t>(kept) - digits.size(), '0');
+  // The value is 0.digits * 10^(exponent + 1). Lay out the value times 10^d
+  // as a string of digits, rounded, in `scaled` (room for 309 integer digits,
+  // ten decimals and a carry).
+  const int decimals = shape.decimals;
+  const int kept = exponent + 1 + decimals;  // digits before rounding
+  char scaled[400];
+  int length = 0;
+  if (kept >= 15) {
+    std::copy(digits, digits + 15, scaled);
+    std::fill(scaled + 15, scaled + kept, '0');
+    length = kept;
   } else if (kept >= 0) {
     // Step 2: round at the first dropped digit; one half or more rounds away
     // from zero.
-    scaled = digits.substr(0, static_cast<std::size_t>(kept));
-    if (digits[static_cast<std::size_t>(kept)] >= '5') {
-      int i = kept - 1;
-      while (i >= 0 && scaled[static_cast<std::size_t>(i)] == '9')
-        scaled[static_cast<std::size_t>(i--)] = '0';
-      if (i >= 0)
-        ++scaled[static_cast<std::size_t>(i)];
-      else
-        scaled.insert(scaled.begin(), '1');
+    std::copy(digits, digits + kept, scaled + 1);
+    scaled[0] = '0';  // room for a carry
+    length = kept + 1;
+    if (digits[kept] >= '5') {
+      int i = kept;
+      while (scaled[i] == '9') scaled[i--] = '0';
+      ++scaled[i];
     }
   }
   // (kept < 0: the value is below half a unit of the last decimal: zero.)
-  const auto firstNonZero = scaled.find_first_not_of('0');
-  scaled = firstNonZero == std::string::npos ? std::string() : scaled.substr(firstNonZero);
-  const bool isZero = scaled.empty();
 
-  // Split into the integer part and exactly d decimals.
-  const auto d = static_cast<std::size_t>(shape.decimals);
-  if (scaled.size() < d + 1) scaled.insert(0, d + 1 - scaled.size(), '0');
-  std::string integerText = scaled.substr(0, scaled.size() - d);
-  const std::string fraction = scaled.substr(scaled.size() - d);
-  if (integerText == "0" && !shape.zeroBeforePoint) integerText.clear();
+  // scaled[0..length) is the value times 10^d: the integer part is all but
+  // its last d digits.
+  int first = 0;
+  while (first < length && scaled[first] == '0') ++first;
+  const bool isZero = first == length;
+  const int integerEnd = length - decimals;
 
   QString text;
-  text.reserve(static_cast<qsizetype>(integerText.size() + d + 2));
+  text.reserve(std::max(integerEnd - first, 1) + decimals + 2);
   if (negative && !isZero) text += QLatin1Char('-');
-  text += QLatin1StringView(integerText.data(), static_cast<qsizetype>(integerText.size()));
-  if (d > 0) {
+  if (integerEnd > first)
+    text += QLatin1StringView(scaled + first, integerEnd - first);
+  else if (shape.zeroBeforePoint)
+    text += QLatin1Char('0');
+  if (decimals > 0) {
     text += decimalSeparator;
-    text += QLatin1StringView(fraction.data(), static_cast<qsizetype>(fraction.size()));
+    const int from = std::max(integerEnd, 0);
+    if (integerEnd < 0) text += QString(-integerEnd, u'0');
+    text += QLatin1StringView(scaled + from, length - from);
   }
   return text;
 }

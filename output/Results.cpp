@@ -1,5 +1,6 @@
 #include "output/Results.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,14 +15,24 @@ constexpr int kMaxControl = kPointTableLast / 2;
 using Column = std::array<double, kMaxControl + 1>;
 
 // The first identifier, in file order, that occurs more than twice among the
-// records read; 0 when there is none (0 ends the records).
+// records read; 0 when there is none (0 ends the records). A sorted copy
+// finds the identifiers of such runs; the file is then searched for the first.
 std::int32_t IdentifierAfterTwoPairs(const ProgramState& s) {
   const int records = RecordCountOf(s);
+  std::array<std::int32_t, kPointTableLast + 1> sorted{};
+  std::copy(s.PointId.begin() + 1, s.PointId.begin() + 1 + records, sorted.begin());
+  std::sort(sorted.begin(), sorted.begin() + records);
+  std::array<std::int32_t, kPointTableLast / 3 + 1> repeated{};
+  int repeatedCount = 0;
+  for (int i = 2; i < records; ++i)
+    if (sorted[static_cast<std::size_t>(i)] == sorted[static_cast<std::size_t>(i - 2)] &&
+        (repeatedCount == 0 || repeated[static_cast<std::size_t>(repeatedCount - 1)] !=
+                                   sorted[static_cast<std::size_t>(i)]))
+      repeated[static_cast<std::size_t>(repeatedCount++)] = sorted[static_cast<std::size_t>(i)];
+  if (repeatedCount == 0) return 0;
   for (int i = 1; i <= records; ++i) {
-    int count = 0;
-    for (int j = 1; j <= records; ++j)
-      if (s.PointId[static_cast<std::size_t>(j)] == s.PointId[static_cast<std::size_t>(i)]) ++count;
-    if (count > 2) return s.PointId[static_cast<std::size_t>(i)];
+    const std::int32_t id = s.PointId[static_cast<std::size_t>(i)];
+    if (std::binary_search(repeated.begin(), repeated.begin() + repeatedCount, id)) return id;
   }
   return 0;
 }

@@ -48,23 +48,23 @@ char ByteOf(char32_t c) {
 }  // namespace
 
 QString DecodeCp1253(QByteArrayView bytes) {
-  QString text;
-  text.reserve(bytes.size());
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar* out = text.data();
   for (char b : bytes) {
     const auto u = static_cast<unsigned char>(b);
     if (u < 0x80) {
-      text.append(QChar(u));
+      *out++ = QChar(u);
     } else {
       const char16_t c = kUpper[u - 0x80];
-      text.append(QChar(c != 0 ? c : char16_t{0xFFFD}));
+      *out++ = QChar(c != 0 ? c : char16_t{0xFFFD});
     }
   }
   return text;
 }
 
 QByteArray EncodeCp1253(QStringView text) {
-  QByteArray bytes;
-  bytes.reserve(text.size());
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  char* out = bytes.data();
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t c = text[i].unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -72,8 +72,9 @@ QByteArray EncodeCp1253(QStringView text) {
       ++i;
     }
     const char b = ByteOf(c);
-    bytes.append(b != 0 || c == 0 ? b : '?');
+    *out++ = b != 0 || c == 0 ? b : '?';
   }
+  bytes.truncate(out - bytes.data());  // a surrogate pair makes one byte
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "state/ReadControlFile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -366,11 +367,17 @@ bool Parse(QStringView text, ParsedFile& file, QString& error) {
   file.recordCount = k - 1;
 
   // Every unordered pair of records with equal identifiers, the terminating
-  // record left out. The count must fit ControlCount.
+  // record left out: a run of k equal identifiers in sorted order makes
+  // k (k - 1) / 2 pairs, the count that comparing every pair gives. The count
+  // must fit ControlCount.
+  std::array<std::int32_t, kPointTableLast + 1> sorted{};
+  std::copy(file.id.begin() + 1, file.id.begin() + 1 + file.recordCount, sorted.begin());
+  std::sort(sorted.begin(), sorted.begin() + file.recordCount);
   int pairs = 0;
-  for (int i = 1; i <= file.recordCount - 1; ++i) {
-    for (int j = i + 1; j <= file.recordCount; ++j) {
-      if (file.id[i] == file.id[j]) ++pairs;
+  for (int i = 0, run = 1; i < file.recordCount; ++i, ++run) {
+    if (i + 1 == file.recordCount || sorted[i + 1] != sorted[i]) {
+      pairs += run * (run - 1) / 2;
+      run = 0;
     }
   }
   if (pairs > std::numeric_limits<std::int16_t>::max()) {
@@ -411,9 +418,19 @@ bool ReadControlFile(ProgramState& s, Windowing& w) {
       w.MessageBox(TooLargeText());
       return false;
     }
-    // Read one byte past the limit: a device may report no size at all.
-    bytes = f.read(kMaxFileBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    // Read in pieces up to one byte past the limit: a device may report no
+    // size at all, and a buffer of the whole limit would cost every read.
+    bool readFailed = false;
+    while (bytes.size() <= kMaxFileBytes) {
+      const QByteArray piece =
+          f.read(std::min<qint64>(qint64{1} << 16, kMaxFileBytes + 1 - bytes.size()));
+      if (piece.isEmpty()) {
+        readFailed = f.error() != QFileDevice::NoError;
+        break;
+      }
+      bytes += piece;
+    }
+    if (readFailed || f.error() != QFileDevice::NoError) {
       w.MessageBox(CannotOpenText(s.InputFileName));
       return false;
     }
