@@ -28,6 +28,12 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
   auto* frame = new QGroupBox(caption, parent);
   frame->setObjectName(QString::fromLatin1(name));
   frame->setGeometry(place);
+  // The caption stands on the frame's top line, as frames have it, so that
+  // controls placed near the top stay inside the border.
+  frame->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0 2px; }"));
   return frame;
 }
 
