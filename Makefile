@@ -24,7 +24,7 @@ FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || ec
 # need.
 PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libboost-dev clang \
-           libclang-rt-dev fonts-dejavu-core xvfb xauth imagemagick
+           libclang-rt-dev fonts-dejavu-core
 SHELL := /bin/bash
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
