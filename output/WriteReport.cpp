@@ -76,7 +76,7 @@ QByteArray ComposeReport(const ProgramState& s, QChar decimalSeparator) {
   const int n = s.ControlCount;
   const int m = s.NewPointCount;
 
-  PrintLine(target, TextLine(s.Title.leftJustified(kTitleLength, u' ', true)));
+  PrintLine(target, TextLine(FitTitle(s.Title)));
   PrintLine(target, TextLine(QStringLiteral(" ")));
   if (const QString model = ModelName(s.TransformKind); !model.isEmpty())
     PrintLine(target, TextLine(model));

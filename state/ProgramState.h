@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringView>
 
 namespace coordconv {
 
@@ -55,6 +56,11 @@ struct ProgramState {
   // write without it rather than mix one file's title with another's results.
   bool SolutionCurrent = false;
 };
+
+// A title fitted to exactly 80 characters (code points, so that a character
+// outside the Basic Multilingual Plane is never split): cut after the 80th,
+// or padded with spaces.
+QString FitTitle(QStringView title);
 
 // Number of records before the terminating record, as the last read left the
 // table: every record before the terminator has a nonzero identifier.

@@ -210,20 +210,6 @@ bool ReadTitle(Scanner& sc, QStringView& title, QString& error) {
   return true;
 }
 
-// Cut after the 80th character (code point) or padded with spaces to 80.
-QString FittedTitle(QStringView title) {
-  QString fitted;
-  int count = 0;
-  for (qsizetype i = 0; i < title.size() && count < kTitleLength; ++i, ++count) {
-    fitted += title[i];
-    if (title[i].isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
-      fitted += title[++i];
-    }
-  }
-  for (; count < kTitleLength; ++count) fitted += u' ';
-  return fitted;
-}
-
 enum class NumberRead { Ok, NotNumber, OutOfRange };
 
 // The field as ASCII, or false when it holds anything else.
@@ -328,7 +314,7 @@ bool Parse(QStringView text, ParsedFile& file, QString& error) {
   Scanner sc{text};
   QStringView title;
   if (!ReadTitle(sc, title, error)) return false;
-  file.title = FittedTitle(title);
+  file.title = FitTitle(title);
 
   int k = 0;
   std::int32_t id = 0;

@@ -145,6 +145,21 @@ TEST_F(ReportTest, AcceptedWithoutNewPointsEndsWithTheHeading) {
   }
 }
 
+// A title read from UTF-8 may hold characters beyond the Basic Multilingual
+// Plane (two UTF-16 units each): the title line still has 80 characters, each
+// such one written "?" (found by the fuzzer: the line came out 79 long).
+TEST_F(ReportTest, TitleBeyondTheBasicPlaneKeepsEightyCharacters) {
+  ProgramState s = Computed(1, QString());
+  const QString wide = QString::fromUcs4(U"\U000E1861");
+  s.Title = FitTitle(QStringLiteral("Τίτλος ") + wide + QString(80, u'x'));
+  ChooseOutput(s, PathOf("wide.txt"));
+  FakeWindowing w;
+  ASSERT_EQ(WriteReport(s, w), ReportOutcome::Written);
+  const QByteArray bytes = ReadBytes(PathOf("wide.txt"));
+  const QByteArray expected = EncodeCp1253(u"Τίτλος ?") + QByteArray(72, 'x') + "\r\n";
+  EXPECT_EQ(bytes.left(bytes.indexOf("\r\n") + 2), expected);
+}
+
 TEST_F(ReportTest, FirstReportEmptiesTheFileLaterOnesAppend) {
   const QByteArray accepted = Fixture("example_similarity_accepted.txt");
   const QByteArray rejected = Fixture("example_similarity_rejected.txt");
