@@ -1,41 +1,18 @@
 #include "output/Results.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "adjust/Cholesky.h"
 #include "adjust/Models.h"
 #include "output/PrintLine.h"
+#include "state/ReadControlFile.h"
 
 namespace coordconv {
 namespace {
 
 constexpr int kMaxControl = kPointTableLast / 2;
 using Column = std::array<double, kMaxControl + 1>;
-
-// The first identifier, in file order, that occurs more than twice among the
-// records read; 0 when there is none (0 ends the records). A sorted copy
-// finds the identifiers of such runs; the file is then searched for the first.
-std::int32_t IdentifierAfterTwoPairs(const ProgramState& s) {
-  const int records = RecordCountOf(s);
-  std::array<std::int32_t, kPointTableLast + 1> sorted{};
-  std::copy(s.PointId.begin() + 1, s.PointId.begin() + 1 + records, sorted.begin());
-  std::sort(sorted.begin(), sorted.begin() + records);
-  std::array<std::int32_t, kPointTableLast / 3 + 1> repeated{};
-  int repeatedCount = 0;
-  for (int i = 2; i < records; ++i)
-    if (sorted[static_cast<std::size_t>(i)] == sorted[static_cast<std::size_t>(i - 2)] &&
-        (repeatedCount == 0 || repeated[static_cast<std::size_t>(repeatedCount - 1)] !=
-                                   sorted[static_cast<std::size_t>(i)]))
-      repeated[static_cast<std::size_t>(repeatedCount++)] = sorted[static_cast<std::size_t>(i)];
-  if (repeatedCount == 0) return 0;
-  for (int i = 1; i <= records; ++i) {
-    const std::int32_t id = s.PointId[static_cast<std::size_t>(i)];
-    if (std::binary_search(repeated.begin(), repeated.begin() + repeatedCount, id)) return id;
-  }
-  return 0;
-}
 
 void Refuse(ProgramState& s, Windowing& w, const QString& message) {
   w.MessageBox(message);
@@ -44,11 +21,6 @@ void Refuse(ProgramState& s, Windowing& w, const QString& message) {
 }
 
 }  // namespace
-
-QString RepeatedPointMessage(std::int32_t id) {
-  return QString::fromUtf16(kRepeatedPointBefore) + QString::number(id) +
-         QString::fromUtf16(kRepeatedPointAfter);
-}
 
 void ShowResultsHeader(ProgramState& s, Windowing& w) {
   w.ShowResultsWindow();
@@ -67,7 +39,7 @@ void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status) 
 
   // A file in which an identifier occurs three times or more makes more
   // pairs than it has records for: its control block cannot be paired.
-  if (const std::int32_t id = IdentifierAfterTwoPairs(s); id != 0) {
+  if (const std::int32_t id = FirstTripledIdentifier(s.PointId, RecordCountOf(s)); id != 0) {
     Refuse(s, w, RepeatedPointMessage(id));
     return;
   }
@@ -132,16 +104,14 @@ void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status) 
   ShowResultsHeader(s, w);
   PrintTarget target{&w.ResultsSurface(), nullptr, w.DecimalSeparator()};
   PrintLine(target, TextLine(QString::fromUtf16(kResidualsHeading)));
-  s.SumVx2 = 0.0;
-  s.SumVy2 = 0.0;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     s.Residual[k][1] = vx[k];
     s.Residual[k][2] = vy[k];
     PrintLine(target, ResidualRow(i, vx[k], vy[k]));
-    s.SumVx2 = s.SumVx2 + vx[k] * vx[k];
-    s.SumVy2 = s.SumVy2 + vy[k] * vy[k];
   }
+  s.SumVx2 = sumVx2;
+  s.SumVy2 = sumVy2;
   PrintLine(target, EmptyLine());
   PrintLine(target, StandardErrorLine(sigmaX, sigmaY));
   PrintLine(target, EmptyLine());

@@ -16,15 +16,10 @@ inline constexpr char16_t kRejectedSolutionText[] =
     u"Η λύση του μετεσχηματισμού δημιουργεί μηδενική ορίζουσα, η λύση απορρίπτεται ";
 inline constexpr char16_t kAcceptancePrompt[] = u"Is the solution acceptable? Y/N";
 inline constexpr char16_t kResidualsHeading[] = u" Υπόλοιπα ";
-inline constexpr char16_t kRepeatedPointBefore[] = u" Σφάλμα στο αρχείο εισόδου: το σημείο ";
-inline constexpr char16_t kRepeatedPointAfter[] = u" εμφανίζεται περισσότερες από δύο φορές";
 
 // Where the acceptance question stands on the screen, in twips.
 inline constexpr int kAcceptanceLeftTwips = 3000;
 inline constexpr int kAcceptanceTopTwips = 3000;
-
-// The message for an identifier that occurs more than twice in the file.
-QString RepeatedPointMessage(std::int32_t id);
 
 // Shows the results window, clears it and prints title and model.
 void ShowResultsHeader(ProgramState& s, Windowing& w);

@@ -62,6 +62,12 @@ struct ProgramState {
 // or padded with spaces.
 QString FitTitle(QStringView title);
 
+// The first identifier, in file order, that occurs more than twice among
+// entries 1..records of `ids`; 0 when there is none (0 never stands among the
+// records, since it ends them).
+std::int32_t FirstTripledIdentifier(const std::array<std::int32_t, kPointTableLast + 1>& ids,
+                                    int records);
+
 // Number of records before the terminating record, as the last read left the
 // table: every record before the terminator has a nonzero identifier.
 int RecordCountOf(const ProgramState& s);

@@ -56,12 +56,6 @@ QString CannotOpenText(const QString& path) {
 QString TooLargeText() {
   return QStringLiteral(" Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο");
 }
-QString RepeatedPointText(std::int32_t id) {
-  return QStringLiteral(
-             " Σφάλμα στο αρχείο εισόδου: το σημείο %1 εμφανίζεται περισσότερες "
-             "από δύο φορές")
-      .arg(id);
-}
 QString AtLine(int line, const QString& what) {
   return QStringLiteral(" Σφάλμα στο αρχείο εισόδου, γραμμή %1: ").arg(line) + what;
 }
@@ -135,6 +129,11 @@ int LastLine(const Scanner& sc) {
   return sc.line > 1 && IsLineEnd(sc.text.back()) ? sc.line - 1 : sc.line;
 }
 
+// Moves to the comma or line end that ends the current field, or to the end.
+void SkipToSeparator(Scanner& sc) {
+  while (!AtEnd(sc) && Peek(sc) != u',' && !IsLineEnd(Peek(sc))) ++sc.pos;
+}
+
 QStringView TrimmedRight(QStringView v) {
   while (!v.isEmpty() && IsBlank(v.back())) v.chop(1);
   return v;
@@ -175,7 +174,7 @@ Next NextField(Scanner& sc, Field& field, QString& error) {
       return Next::Error;
     }
   }
-  while (!AtEnd(sc) && Peek(sc) != u',' && !IsLineEnd(Peek(sc))) ++sc.pos;
+  SkipToSeparator(sc);
   field.text = TrimmedRight(sc.text.sliced(start, sc.pos - start));
   if (!AtEnd(sc) && Peek(sc) == u',') ++sc.pos;
   return Next::Field;
@@ -198,13 +197,13 @@ bool ReadTitle(Scanner& sc, QStringView& title, QString& error) {
       return true;
     }
     const qsizetype rest = sc.pos;
-    while (!AtEnd(sc) && Peek(sc) != u',' && !IsLineEnd(Peek(sc))) ++sc.pos;
+    SkipToSeparator(sc);
     error = AtLine(sc.line, QStringLiteral("περιττό κείμενο μετά τα εισαγωγικά, βρέθηκε ") +
                                 Shown(TrimmedRight(sc.text.sliced(rest, sc.pos - rest))));
     return false;
   }
   const qsizetype start = sc.pos;
-  while (!AtEnd(sc) && Peek(sc) != u',' && !IsLineEnd(Peek(sc))) ++sc.pos;
+  SkipToSeparator(sc);
   title = TrimmedRight(sc.text.sliced(start, sc.pos - start));
   if (!AtEnd(sc) && Peek(sc) == u',') ++sc.pos;
   return true;
@@ -369,15 +368,7 @@ bool Parse(QStringView text, ParsedFile& file, QString& error) {
   if (pairs > std::numeric_limits<std::int16_t>::max()) {
     // So many pairs need an identifier that occurs more than twice: name the
     // first one in file order.
-    error = RepeatedPointText(file.id[1]);
-    for (int i = 1; i <= file.recordCount; ++i) {
-      int occurrences = 0;
-      for (int j = 1; j <= file.recordCount; ++j) occurrences += file.id[j] == file.id[i] ? 1 : 0;
-      if (occurrences > 2) {
-        error = RepeatedPointText(file.id[i]);
-        break;
-      }
-    }
+    error = RepeatedPointMessage(FirstTripledIdentifier(file.id, file.recordCount));
     return false;
   }
   file.controlCount = static_cast<std::int16_t>(pairs);
@@ -385,6 +376,11 @@ bool Parse(QStringView text, ParsedFile& file, QString& error) {
 }
 
 }  // namespace
+
+QString RepeatedPointMessage(std::int32_t id) {
+  return QString::fromUtf16(kRepeatedPointBefore) + QString::number(id) +
+         QString::fromUtf16(kRepeatedPointAfter);
+}
 
 bool ReadControlFile(ProgramState& s, Windowing& w) {
   if (!s.FileChosen[1]) {

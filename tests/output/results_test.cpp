@@ -8,6 +8,7 @@
 
 #include "output/Results.h"
 #include "state/Cp1253.h"
+#include "state/ReadControlFile.h"
 #include "tests/support/FakeWindowing.h"
 
 namespace coordconv {
