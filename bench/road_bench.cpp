@@ -53,6 +53,7 @@ class SilentWindowing : public Windowing {
   QString InputBox(const QString&, int, int) override { return QStringLiteral("Y"); }
   void ShowResultsWindow() override {}
   DrawingSurface& ResultsSurface() override { return surface_; }
+  void ShowAnalysis(const FitAnalysis&) override {}
   void ClearMainWindow() override {}
   QChar DecimalSeparator() const override { return u'.'; }
 

@@ -10,6 +10,8 @@
 
 namespace coordconv {
 
+struct FitAnalysis;
+
 // A window's drawing surface with persistent drawing and a print position.
 // Horizontal positions are offsets from the left edge in the surface's own
 // unit (pixels in a window, characters on a terminal).
@@ -46,6 +48,10 @@ class Windowing {
   // The results window: created on first use (hidden), shown modeless.
   virtual void ShowResultsWindow() = 0;
   virtual DrawingSurface& ResultsSurface() = 0;
+
+  // The analysis of a successful computation, shown beside its results
+  // before the acceptance question is asked.
+  virtual void ShowAnalysis(const FitAnalysis& analysis) = 0;
 
   // Clears the main window's drawing surface (nothing is ever drawn there).
   virtual void ClearMainWindow() = 0;

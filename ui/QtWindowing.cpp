@@ -75,6 +75,8 @@ void QtWindowing::ShowResultsWindow() { Results().ShowModeless(); }
 
 DrawingSurface& QtWindowing::ResultsSurface() { return Results().Surface(); }
 
+void QtWindowing::ShowAnalysis(const FitAnalysis& analysis) { (void)analysis; }
+
 void QtWindowing::ClearMainWindow() {
   // Nothing is ever drawn on the main window: clearing it is repainting its
   // background.
