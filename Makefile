@@ -7,12 +7,14 @@
 #   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60)
 #   make bench        the benchmarks
 #   make screenshots  pictures of the three windows into docs/
+#   make deb          the Debian package, checked by lintian, in build-deb/
 #   make format       clang-format over the sources
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 DETECT_LEAKS ?= 1
@@ -24,14 +26,16 @@ FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || ec
 # need.
 PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libboost-dev clang \
-           libclang-rt-dev fonts-dejavu-core
+           libclang-rt-dev fonts-dejavu-core pandoc appstream
+# and those that make and check the Debian package.
+DEB_PACKAGES = dpkg-dev file lintian
 SHELL := /bin/bash
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test test-asan fuzz bench screenshots format install clean
+.PHONY: deps configure build run test test-asan fuzz bench screenshots format install deb clean
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs those of the Debian packages $(1) that are missing.
+install-missing = missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -39,6 +43,9 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+
+deps:
+	@$(call install-missing,$(PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -92,5 +99,20 @@ format:
 install: build
 	cmake --install $(BUILD)
 
+# The Debian package, built with Debian's own compiler and linker flags with
+# every hardening feature, made by CPack and checked by lintian. It installs
+# on a fresh Debian 12: packaging/check-clean-root.sh shows it.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps
+	@$(call install-missing,$(DEB_PACKAGES))
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/coordconv2d_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error --info $(DEB_BUILD)/coordconv2d_*.deb
+	@echo "Package: $$(ls $(DEB_BUILD)/coordconv2d_*.deb)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(DEB_BUILD)
