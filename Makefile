@@ -96,8 +96,9 @@ screenshots: build
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Under /usr/local, or PREFIX; DESTDIR stages it below another root.
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD)$(if $(PREFIX), --prefix $(PREFIX))
 
 # The Debian package, built with Debian's own compiler and linker flags with
 # every hardening feature, made by CPack and checked by lintian. It installs
