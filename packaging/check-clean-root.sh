@@ -78,12 +78,12 @@ cmp "$ROOT/tmp/report.txt" "$expected_report" || fail "the report differs from $
 echo "report identical to $expected_report"
 
 step "coordconv2d starts (offscreen, ended after 5 s)"
+install -d -m 700 "$ROOT/run/user/0"
 status=0
-in_root env QT_QPA_PLATFORM=offscreen timeout 5 coordconv2d >"$ROOT/tmp/gui.log" 2>&1 || status=$?
+in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/run/user/0 timeout 5 coordconv2d >"$ROOT/tmp/gui.log" 2>&1 || status=$?
 # timeout's own 124 means the program was still running when it was ended.
 [ "$status" = 124 ] || { cat "$ROOT/tmp/gui.log" >&2; fail "coordconv2d ended by itself with status $status"; }
-echo "still running after 5 s; its messages:"
-sed 's/^/  /' "$ROOT/tmp/gui.log"
+echo "still running after 5 s; its messages: $(cat "$ROOT/tmp/gui.log")"
 
 step "the installed files"
 for f in /usr/share/applications/coordconv2d.desktop \
@@ -95,6 +95,11 @@ for f in /usr/share/applications/coordconv2d.desktop \
   [ -s "$ROOT$f" ] || fail "$f is missing"
   echo "present: $f"
 done
+# What the program needs to find its window icon in the theme.
+[ -f "$ROOT/usr/share/icons/hicolor/index.theme" ] || fail "the hicolor theme has no index.theme"
+ls "$ROOT"/usr/lib/*/qt6/plugins/iconengines/libqsvgicon.so >/dev/null 2>&1 ||
+  fail "Qt's SVG icon engine is missing"
+echo "present: the hicolor theme's index and Qt's SVG icon engine"
 for page in coordconv2d coordconv2d-batch; do
   gzip -t "$ROOT/usr/share/man/man1/$page.1.gz" || fail "$page.1.gz is not a sound gzip file"
   zcat "$ROOT/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH \"${page^^}\" \"1\"" ||
