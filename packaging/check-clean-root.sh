@@ -83,7 +83,12 @@ status=0
 in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/run/user/0 timeout 5 coordconv2d >"$ROOT/tmp/gui.log" 2>&1 || status=$?
 # timeout's own 124 means the program was still running when it was ended.
 [ "$status" = 124 ] || { cat "$ROOT/tmp/gui.log" >&2; fail "coordconv2d ended by itself with status $status"; }
-echo "still running after 5 s; its messages: $(cat "$ROOT/tmp/gui.log")"
+if [ -s "$ROOT/tmp/gui.log" ]; then
+  echo "still running after 5 s; its messages:"
+  sed 's/^/  /' "$ROOT/tmp/gui.log"
+else
+  echo "still running after 5 s, without a message"
+fi
 
 step "the installed files"
 for f in /usr/share/applications/coordconv2d.desktop \
