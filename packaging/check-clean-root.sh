@@ -111,4 +111,11 @@ for page in coordconv2d coordconv2d-batch; do
     fail "$page.1.gz is not the manual page of $page"
 done
 
+step "apt-get purge coordconv2d leaves none of its files"
+files=$(in_root dpkg-query -L coordconv2d | while read -r f; do [ -f "$ROOT$f" ] && echo "$f"; done)
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq coordconv2d >/dev/null ||
+  fail "the package did not purge"
+for f in $files; do [ ! -e "$ROOT$f" ] || fail "$f is left after the purge"; done
+echo "$(echo "$files" | wc -w) files installed, none left"
+
 step "all checks passed"
