@@ -45,6 +45,7 @@
 #include <cstddef>
 
 #include "adjust/Cholesky.h"
+#include "adjust/ErrorFree.h"
 #include "adjust/NormalEquations.h"
 
 namespace coordconv {
@@ -57,26 +58,6 @@ double Centroid(std::span<const double> v, int n) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum = sum + v[V(i)];
   return sum / n;
-}
-
-// Error-free transformations (Knuth, Dekker): a + b = s + e and a b = p + e
-// exactly, in plain double arithmetic (no fused multiply-add needed).
-void TwoSum(double a, double b, double& s, double& e) {
-  s = a + b;
-  const double bb = s - a;
-  e = (a - (s - bb)) + (b - bb);
-}
-void Split(double a, double& hi, double& lo) {
-  const double c = 134217729.0 * a;  // 2^27 + 1
-  hi = c - (c - a);
-  lo = a - hi;
-}
-void TwoProduct(double a, double b, double& p, double& e) {
-  p = a * b;
-  double ah, al, bh, bl;
-  Split(a, ah, al);
-  Split(b, bh, bl);
-  e = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
 }
 
 // l - (row 1..m) . c, carried in two doubles and rounded once at the end:
