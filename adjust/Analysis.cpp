@@ -2,39 +2,44 @@
 // unknowns, redundancy numbers, Pope's tau test, the comparison of the three
 // models, and the precision of the transformed new points.
 //
-// Method: the coefficients and residuals are FitModel's, the residuals formed
-// exactly as the results window forms them (ApplyCommonForm(c, x, y) minus
-// the known coordinate), so every figure belongs to the solution shown. The
-// cofactor matrix is the inverse of the unit-weight normal matrix formed in
-// measured coordinates reduced to their centroid (xr = x - xc, yr = y - yc),
-// over the reduced unknowns of each model, obtained by CholeskySolve:
+// Method: the coefficients are FitModel's, and the residuals shown are
+// formed exactly as the results window forms them (ApplyCommonForm(c, x, y)
+// minus the known coordinate), so every figure belongs to the solution
+// shown. The statistics (vtv, s0, tau, F) use FitModel's residuals formed in
+// coordinates reduced to the centroid, which carry none of the 1e-9 m of
+// rounding that national-grid coordinates put into the shown ones: that
+// rounding, divided by s0 sqrt(r_i), would cost tau its sixth decimal, and
+// the difference of two nearly equal sums in F more. The cofactor matrix is
+// FitModel's inverse of the unit-weight normal matrix in reduced measured
+// coordinates (xr = x - xc, yr = y - yc), over the reduced unknowns:
 //   similarity  rows (1, 0, xr, -yr) and (0, 1, yr, xr)   unknowns c1 c2 a b
 //   affine      row  (1, xr, yr)           for X and for Y, one inverse
 //   bilinear    row  (1, xr, yr, xr yr)    for X and for Y, one inverse
-// Everything that a row of the design multiplies (h_ii = a Q a^T of the
-// control points, the variances of transformed new points) is formed with
-// reduced rows and this inverse. The cofactors of the common-form unknowns
-// follow exactly from the reduction: with J the Jacobian of the common-form
-// unknowns by the reduced ones (A1 = Xc + c1 - c2 xc - c3 yc + c4 xc yc,
-// A2 = c2 - c4 yc, A3 = c3 - c4 xc, A4 = c4; for the similarity
-// A1 = Xc + c1 - a xc + b yc, B1 = Yc + c2 - b xc - a yc),
-// Qxx = J Q J^T. Raw national-grid coordinates would leave the normal matrix
-// of the bilinear model a condition number of about 1e40; reduced, its
-// inverse keeps some twelve digits.
+// Whatever a design row multiplies (h_ii = a Q a^T of the control points,
+// the variances of transformed new points) is formed with reduced rows and
+// this inverse. The cofactors of the common-form unknowns follow exactly
+// from the reduction: with J the Jacobian of the common-form unknowns by the
+// reduced ones (A1 = Xc + c1 - c2 xc - c3 yc + c4 xc yc, A2 = c2 - c4 yc,
+// A3 = c3 - c4 xc, A4 = c4; for the similarity A1 = Xc + c1 - a xc + b yc,
+// B1 = Yc + c2 - b xc - a yc), Qxx = J Q J^T. From raw national-grid
+// coordinates the normal matrix of the bilinear model would have a
+// condition number of about 1e40.
 //
 // The outlier test is Pope's tau test, one observation at a time:
 // tau_i = v_i / (s0 sqrt(r_i)) against tau_c = sqrt(r) t / sqrt(r - 1 + t^2),
 // t the (1 - alpha0 / 2) quantile of Student's t with r - 1 degrees of
 // freedom, alpha0 = 1 - 0.95^(1 / (2n)) so that the family of 2n tests keeps
 // the level 0.05. The models are compared by F = ((vtv_s - vtv_l) / 2) /
-// (vtv_l / r_l) with p = P(F(2, r_l) > F), from Boost.Math.
+// (vtv_l / r_l) with p = P(F(2, r_l) > F). Both distributions are
+// Boost.Math's, which errs by a few units of the last digit.
 //
 // Accuracy, against the exact analysis of the same doubles in 100-digit
 // arithmetic (tests/adjust/analysis_test.cpp), for every model on the Greek
-// grid (4.8e5, 4.2e6) and near 1e7: standard deviations, redundancy numbers
-// and the cofactors scaled by their diagonal to better than 1e-9 relative,
-// tau to about 1e-7 (the residuals' own rounding, some 1e-9 m, divided by
-// s0 sqrt(r_i)), p to 1e-9 and better.
+// grid (4.8e5, 4.2e6) and near 1e7, 5 to 40 points: s0, vtv and every
+// standard deviation within 1e-14 relative; the cofactors within 2e-14 of
+// sqrt(q_ii q_jj); redundancy numbers within 1e-14; tau and tau_c within
+// 1e-10; F within 2e-11 relative and p within 1e-11; residuals and
+// transformed points FitModel's (within 3e-9 m).
 //
 // Domain: what FitModel fits. A fit whose s0 is at most 1e-12 times the
 // largest known coordinate is exact: its residuals are rounding noise, and
@@ -51,7 +56,6 @@
 
 #include "adjust/Cholesky.h"
 #include "adjust/ConvexHull.h"
-#include "adjust/NormalEquations.h"
 
 namespace coordconv {
 namespace {
@@ -69,18 +73,15 @@ using Quiet = boost::math::policies::policy<
 using Matrix4 = std::array<std::array<double, 4>, 4>;
 using Row4 = std::array<double, 4>;
 
-double Centroid(std::span<const double> v, int n) {
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum = sum + v[V(i)];
-  return sum / n;
-}
-
-// One model fitted, with its residuals as the results window has them.
+// One model fitted: its residuals as the results window has them, and the
+// statistics from the residuals formed in reduced coordinates.
 struct Fitted {
   std::int16_t status = 1;
   Coefficients c;
-  std::vector<double> vx, vy;  // positions 1..n
-  double sumVx2 = 0.0, sumVy2 = 0.0, vtv = 0.0;
+  FitDetail detail;
+  std::vector<double> vx, vy;  // positions 1..n, as the results window shows them
+  double sumVx2 = 0.0, sumVy2 = 0.0;
+  double vtv = 0.0;  // of the accurate residuals
   int r = 0;
   std::optional<double> sigma0;
   bool exact = false;
@@ -88,7 +89,7 @@ struct Fitted {
 
 Fitted FitAndMeasure(int kind, const ControlPoints& pts, double largestKnown) {
   Fitted f;
-  f.c = FitModel(kind, pts, f.status);
+  f.c = FitModel(kind, pts, f.status, f.detail);
   if (f.status != kSolveOk) return f;
   const int n = pts.n;
   f.vx.assign(V(n + 1), 0.0);
@@ -99,8 +100,9 @@ Fitted FitAndMeasure(int kind, const ControlPoints& pts, double largestKnown) {
     f.vy[k] = ApplyCommonForm(f.c.B, pts.MeasX[k], pts.MeasY[k]) - pts.KnownY[k];
     f.sumVx2 = f.sumVx2 + f.vx[k] * f.vx[k];
     f.sumVy2 = f.sumVy2 + f.vy[k] * f.vy[k];
+    f.vtv = f.vtv + f.detail.vx[k] * f.detail.vx[k];
+    f.vtv = f.vtv + f.detail.vy[k] * f.detail.vy[k];
   }
-  f.vtv = f.sumVx2 + f.sumVy2;
   f.r = 2 * n - UnknownsOf(kind);
   if (f.r > 0) f.sigma0 = std::sqrt(f.vtv / f.r);
   f.exact = !f.sigma0 || *f.sigma0 <= kExactFitRelative * largestKnown;
@@ -223,30 +225,14 @@ FitAnalysis AnalyseFit(int kind, const AnalysisInput& input, std::int16_t& Statu
   a.rms = std::sqrt((f.sumVx2 + f.sumVy2) / static_cast<double>(2 * n));
 
   // The inverse of the reduced normal matrix.
-  const double xc = Centroid(pts.MeasX, n);
-  const double yc = Centroid(pts.MeasY, n);
-  const int m = kind == kAffine ? 3 : 4;
-  NormalMatrix normal{};
-  Rhs unused{};
-  const auto addRow = [&](const Row4& row) {
-    ObsRow obs{};
-    for (int j = 0; j < m; ++j) obs[V(j + 1)] = row[V(j)];
-    obs[V(m + 2)] = 1.0;
-    AddObservation(m, obs, normal, unused);
-  };
-  for (int i = 1; i <= n; ++i) {
-    Row4 rowX, rowY;
-    ReducedRows(kind, pts.MeasX[V(i)] - xc, pts.MeasY[V(i)] - yc, rowX, rowY);
-    addRow(rowX);
-    if (kind == kSimilarity) addRow(rowY);
-  }
-  CholeskySolve(normal, unused, m, 2, Status);
-  if (Status != kSolveOk) return FitAnalysis{};
+  const double xc = f.detail.xc;
+  const double yc = f.detail.yc;
+  const int m = f.detail.m;
   Matrix4 q{};
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= i; ++j) {
-      q[V(i - 1)][V(j - 1)] = normal[V(PackedIndex(i, j))];
-      q[V(j - 1)][V(i - 1)] = normal[V(PackedIndex(i, j))];
+      q[V(i - 1)][V(j - 1)] = f.detail.inverse[V(PackedIndex(i, j))];
+      q[V(j - 1)][V(i - 1)] = f.detail.inverse[V(PackedIndex(i, j))];
     }
 
   // Qxx of the common-form unknowns, and the standard deviations.
@@ -311,9 +297,9 @@ FitAnalysis AnalyseFit(int kind, const AnalysisInput& input, std::int16_t& Statu
     }
     if (withTau) {
       if (p.redundancyX >= kTauMinRedundancy)
-        p.tauX = p.vx / (*f.sigma0 * std::sqrt(p.redundancyX));
+        p.tauX = f.detail.vx[k] / (*f.sigma0 * std::sqrt(p.redundancyX));
       if (p.redundancyY >= kTauMinRedundancy)
-        p.tauY = p.vy / (*f.sigma0 * std::sqrt(p.redundancyY));
+        p.tauY = f.detail.vy[k] / (*f.sigma0 * std::sqrt(p.redundancyY));
       for (const auto& tau : {p.tauX, p.tauY})
         if (tau && std::abs(*tau) > largest) {
           largest = std::abs(*tau);

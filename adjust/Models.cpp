@@ -119,9 +119,8 @@ std::array<double, 5> FromReduced(const std::array<double, 5>& c, double Tc, dou
   return out;
 }
 
-}  // namespace
-
-Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) {
+// The fit, and when `detail` is given what the analysis needs beside it.
+Coefficients Fit(int kind, const ControlPoints& pts, std::int16_t& Status, FitDetail* detail) {
   Status = 1;
   Coefficients result;
   if (kind != kSimilarity && kind != kAffine && kind != kBilinear) return result;
@@ -206,7 +205,41 @@ Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) 
   }
   result.A = FromReduced(a, Xc, xc, yc);
   result.B = FromReduced(b, Yc, xc, yc);
+
+  if (detail != nullptr) {
+    detail->m = m;
+    detail->xc = xc;
+    detail->yc = yc;
+    detail->inverse = matrix;
+    detail->vx.assign(V(n + 1), 0.0);
+    detail->vy.assign(V(n + 1), 0.0);
+    for (int i = 1; i <= n; ++i) {
+      double x, y, X, Y;
+      reduced(i, x, y, X, Y);
+      ObsRow rx, ry;
+      if (kind == kSimilarity) {
+        rx = SimilarityRowX(x, y, X);
+        ry = SimilarityRowY(x, y, Y);
+      } else {
+        rx = LinearRow(kind, x, y, X);
+        ry = rx;
+        ry[V(m + 1)] = Y;
+      }
+      detail->vx[V(i)] = -AccurateResidual(rx, m, u);
+      detail->vy[V(i)] = -AccurateResidual(ry, m, kind == kSimilarity ? u : v);
+    }
+  }
   return result;
+}
+
+}  // namespace
+
+Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) {
+  return Fit(kind, pts, Status, nullptr);
+}
+
+Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status, FitDetail& detail) {
+  return Fit(kind, pts, Status, &detail);
 }
 
 }  // namespace coordconv
