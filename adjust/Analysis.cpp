@@ -36,7 +36,9 @@
 // Accuracy, against the exact analysis of the same doubles in 100-digit
 // arithmetic (tests/adjust/analysis_test.cpp), for every model on the Greek
 // grid (4.8e5, 4.2e6) and near 1e7, 5 to 40 points: s0, vtv and every
-// standard deviation within 1e-14 relative; the cofactors within 2e-14 of
+// standard deviation within 5e-12 relative (the rounding of local measured
+// coordinates reduced to their centroid; 1e-15 where both systems are
+// national-grid sized); the cofactors within 2e-14 of
 // sqrt(q_ii q_jj); redundancy numbers within 1e-14; tau and tau_c within
 // 1e-10; F within 2e-11 relative and p within 1e-11; residuals and
 // transformed points FitModel's (within 3e-9 m).
