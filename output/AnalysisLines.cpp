@@ -24,6 +24,20 @@ QString KindName(int kind) {
   }
 }
 
+// The model's name after "έναντι".
+QString Genitive(int kind) {
+  switch (kind) {
+    case kSimilarity:
+      return QStringLiteral("ομοιότητας");
+    case kAffine:
+      return QStringLiteral("αφινικού");
+    default:
+      return KindName(kind);
+  }
+}
+
+QString Capitalised(const QString& word) { return word.left(1).toUpper() + word.mid(1); }
+
 QString Id(std::int32_t id) { return QString::number(id); }
 
 class LineBuilder {
@@ -45,7 +59,7 @@ const QString kGap = QStringLiteral("   ");
 void RedundancyLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
   const QString rTip =
       QStringLiteral(
-          "Οι βαθμοί ελευθερίας r = 2n − u = 2·%1 − %2: όσες συντεταγμένες περισσεύουν "
+          "Οι βαθμοί ελευθερίας r = 2n - u = 2·%1 - %2: όσες συντεταγμένες περισσεύουν "
           "πέρα από όσες χρειάζονται οι %2 παράμετροι του μοντέλου.")
           .arg(a.n)
           .arg(a.unknowns);
@@ -56,11 +70,10 @@ void RedundancyLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
                 QStringLiteral("Χωρίς πλεονάζουσες παρατηρήσεις το μοντέλο περνά από όλα τα σημεία "
                                "και το σφάλμα της μονάδας βάρους σ0 δεν μπορεί να εκτιμηθεί."));
   } else {
-    line.Figure(
-        QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, 3, d)),
-        QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους σ0 = √(vᵀv / r): "
-                       "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
-                       "υπόλοιπα."));
+    line.Figure(QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, 3, d)),
+                QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους σ0² = [vv] / r: "
+                               "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
+                               "υπόλοιπα."));
   }
   out.push_back(line.Done());
   if (a.exact && a.redundancy > 0)
@@ -79,7 +92,7 @@ void SimilarityLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
   if (p.scaleSd) scale += QStringLiteral(" ± ") + FixedNumber(*p.scaleSd, 8, d);
   out.push_back(LineBuilder()
                     .Figure(scale, QStringLiteral("Ο λόγος των αποστάσεων στο σύστημα αναφοράς "
-                                                  "προς τις μετρημένες, m = √(A2² + B2²), με την "
+                                                  "προς τις μετρημένες, m² = A2² + B2², με την "
                                                   "τυπική απόκλισή του μετά το ±."))
                     .Done());
   QString rotation =
@@ -115,12 +128,13 @@ void OutlierLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out)
     const double tx = p.tauX ? std::fabs(*p.tauX) : -1.0;
     const double ty = p.tauY ? std::fabs(*p.tauY) : -1.0;
     const bool inX = tx >= ty;
-    line.Figure(QStringLiteral("Μέγιστο |τ| = %1 (σημείο %2, %3)")
-                    .arg(FixedNumber(inX ? tx : ty, 2, d), Id(p.id),
-                         inX ? QStringLiteral("x") : QStringLiteral("y")),
-                QStringLiteral("Το μεγαλύτερο τυποποιημένο υπόλοιπο τ = v / (σ0·√rᵢ): το υπόλοιπο "
-                               "μετρημένο σε τυπικές αποκλίσεις του, όπου rᵢ ο αριθμός "
-                               "πλεονασμού."));
+    line.Figure(
+        QStringLiteral("Μέγιστο |τ| = %1 (σημείο %2, %3)")
+            .arg(FixedNumber(inX ? tx : ty, 2, d), Id(p.id),
+                 inX ? QStringLiteral("x") : QStringLiteral("y")),
+        QStringLiteral("Το μεγαλύτερο τυποποιημένο υπόλοιπο τ: το υπόλοιπο διαιρεμένο με την "
+                       "τυπική απόκλισή του, σ0 επί την τετραγωνική ρίζα του αριθμού "
+                       "πλεονασμού."));
     any = true;
   }
   if (a.criticalTau) {
@@ -157,13 +171,12 @@ void WeakLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
   for (const PointAnalysis& p : a.points)
     if (p.Weak()) ids.append(Id(p.id));
   if (ids.isEmpty()) return;
-  constexpr qsizetype kShown = 6;
+  constexpr qsizetype kShown = 4;
   QString list = ids.mid(0, kShown).join(QStringLiteral(", "));
   if (ids.size() > kShown) list += QStringLiteral(" και %1 ακόμη").arg(ids.size() - kShown);
   out.push_back(
       LineBuilder()
-          .Figure(QStringLiteral("Σημεία με ασθενή έλεγχο (rᵢ < %1): %2")
-                      .arg(FixedNumber(kWeakRedundancy, 2, d), list),
+          .Figure(QStringLiteral("Σημεία με ασθενή έλεγχο: %1").arg(list),
                   QStringLiteral("Σημεία με αριθμό πλεονασμού κάτω από %1: ένα χονδροειδές σφάλμα "
                                  "σε αυτά φαίνεται ελάχιστα στα δικά τους υπόλοιπα.")
                       .arg(FixedNumber(kWeakRedundancy, 2, d)))
@@ -185,7 +198,8 @@ void ComparisonLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
       LineBuilder().Figure(QStringLiteral("Σύγκριση μοντέλων (έλεγχος F):"), headTip).Done());
   for (const ModelTest& t : a.tests) {
     LineBuilder line;
-    line.Words(QStringLiteral("  %1 → %2: ").arg(KindName(t.fromKind), KindName(t.toKind)));
+    line.Words(QStringLiteral("%1 έναντι %2: ")
+                   .arg(Capitalised(KindName(t.toKind)), Genitive(t.fromKind)));
     if (t.largerExact || !t.F || !t.p) {
       line.Figure(QStringLiteral("ο %1 προσαρμόζεται ακριβώς").arg(KindName(t.toKind)),
                   QStringLiteral("Ο %1 περνά ακριβώς από όλα τα σημεία ελέγχου, οπότε ο έλεγχος F "
@@ -193,7 +207,7 @@ void ComparisonLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
                       .arg(KindName(t.toKind)));
     } else {
       line.Figure(QStringLiteral("F = %1").arg(FixedNumber(*t.F, 2, d)),
-                  QStringLiteral("F = ((vᵀv μικρού − vᵀv μεγάλου) / %1) / (vᵀv μεγάλου / %2): η "
+                  QStringLiteral("F = (([vv] μικρού - [vv] μεγάλου) / %1) / ([vv] μεγάλου / %2): η "
                                  "μείωση του αθροίσματος τετραγώνων των υπολοίπων ανά πρόσθετη "
                                  "παράμετρο, σε μονάδες σ0².")
                       .arg(t.df1)
