@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -92,6 +93,10 @@ struct FitAnalysis {
   // Standard deviations of A1..A4 and B1..B4 at positions 1..4: none for a
   // coefficient the model does not estimate, and none at all when r = 0.
   std::array<std::optional<double>, 5> sdA{}, sdB{};
+  // Qxx = (A^T A)^-1 of the raw coordinates over the model's own unknowns,
+  // u x u of it used, in the order: similarity A1, B1, a = A2 = B3,
+  // b = B2 = -A3; affine A1, A2, A3, B1, B2, B3; bilinear A1..A4, B1..B4.
+  std::array<std::array<double, 8>, 8> qxx{};
   double vtv = 0.0;
   std::optional<double> sigma0;  // none when r = 0
   // The figures of the results window and the report: divided by n - 1 and
@@ -110,6 +115,9 @@ struct FitAnalysis {
 
   std::vector<ModelSummary> models;  // every model the points can fit
   std::vector<ModelTest> tests;      // similarity -> affine, affine -> bilinear
+  // The corners of the control area (the convex hull of the measured
+  // control points), counterclockwise, as indices into points.
+  std::vector<std::size_t> controlHull;
   std::vector<NewPointAnalysis> newPoints;
   int newPointsOutside = 0;
 };

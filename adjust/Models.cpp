@@ -45,6 +45,7 @@
 #include <cstddef>
 
 #include "adjust/Cholesky.h"
+#include "adjust/ErrorFree.h"
 #include "adjust/NormalEquations.h"
 
 namespace coordconv {
@@ -57,26 +58,6 @@ double Centroid(std::span<const double> v, int n) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum = sum + v[V(i)];
   return sum / n;
-}
-
-// Error-free transformations (Knuth, Dekker): a + b = s + e and a b = p + e
-// exactly, in plain double arithmetic (no fused multiply-add needed).
-void TwoSum(double a, double b, double& s, double& e) {
-  s = a + b;
-  const double bb = s - a;
-  e = (a - (s - bb)) + (b - bb);
-}
-void Split(double a, double& hi, double& lo) {
-  const double c = 134217729.0 * a;  // 2^27 + 1
-  hi = c - (c - a);
-  lo = a - hi;
-}
-void TwoProduct(double a, double b, double& p, double& e) {
-  p = a * b;
-  double ah, al, bh, bl;
-  Split(a, ah, al);
-  Split(b, bh, bl);
-  e = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
 }
 
 // l - (row 1..m) . c, carried in two doubles and rounded once at the end:
@@ -138,9 +119,8 @@ std::array<double, 5> FromReduced(const std::array<double, 5>& c, double Tc, dou
   return out;
 }
 
-}  // namespace
-
-Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) {
+// The fit, and when `detail` is given what the analysis needs beside it.
+Coefficients Fit(int kind, const ControlPoints& pts, std::int16_t& Status, FitDetail* detail) {
   Status = 1;
   Coefficients result;
   if (kind != kSimilarity && kind != kAffine && kind != kBilinear) return result;
@@ -225,7 +205,41 @@ Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) 
   }
   result.A = FromReduced(a, Xc, xc, yc);
   result.B = FromReduced(b, Yc, xc, yc);
+
+  if (detail != nullptr) {
+    detail->m = m;
+    detail->xc = xc;
+    detail->yc = yc;
+    detail->inverse = matrix;
+    detail->vx.assign(V(n + 1), 0.0);
+    detail->vy.assign(V(n + 1), 0.0);
+    for (int i = 1; i <= n; ++i) {
+      double x, y, X, Y;
+      reduced(i, x, y, X, Y);
+      ObsRow rx, ry;
+      if (kind == kSimilarity) {
+        rx = SimilarityRowX(x, y, X);
+        ry = SimilarityRowY(x, y, Y);
+      } else {
+        rx = LinearRow(kind, x, y, X);
+        ry = rx;
+        ry[V(m + 1)] = Y;
+      }
+      detail->vx[V(i)] = -AccurateResidual(rx, m, u);
+      detail->vy[V(i)] = -AccurateResidual(ry, m, kind == kSimilarity ? u : v);
+    }
+  }
   return result;
+}
+
+}  // namespace
+
+Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status) {
+  return Fit(kind, pts, Status, nullptr);
+}
+
+Coefficients FitModel(int kind, const ControlPoints& pts, std::int16_t& Status, FitDetail& detail) {
+  return Fit(kind, pts, Status, &detail);
 }
 
 }  // namespace coordconv

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "adjust/NormalEquations.h"
 
 namespace coordconv {
 
@@ -31,6 +34,26 @@ struct ControlPoints {
 // matrix is singular (no points, too few, coincident or collinear measured
 // points) and the result is all zero; 1 kind outside 1..3, nothing computed.
 Coefficients FitModel(int kind, const ControlPoints& points, std::int16_t& Status);
+
+// What the analysis of a fit needs beside its coefficients.
+struct FitDetail {
+  int m = 0;                  // order of the reduced normal matrix: 4, 3, 4
+  double xc = 0.0, yc = 0.0;  // the centroid of the measured points
+  NormalMatrix inverse{};     // the inverse of the reduced normal matrix
+  // The residuals (computed minus known) of the refined solution, formed in
+  // the reduced coordinates in two doubles: within a unit of their last
+  // digit of the exact residuals of that solution, where those formed from
+  // the common form at national-grid coordinates carry some 1e-9 m of
+  // rounding. Positions 1..n.
+  std::vector<double> vx, vy;
+};
+
+// FitModel, with the detail; the coefficients are the same to the bit. The
+// detail is filled only with Status 0. Reduced rows, for the inverse:
+//   similarity (1, 0, xr, -yr) and (0, 1, yr, xr) over c1, c2, a, b;
+//   affine (1, xr, yr), bilinear (1, xr, yr, xr yr), the same for X and Y.
+Coefficients FitModel(int kind, const ControlPoints& points, std::int16_t& Status,
+                      FitDetail& detail);
 
 // Evaluates one equation of the common form, in the order the residuals and
 // the new points use: ((x c2 + c1) + y c3) + (x c4) y.

@@ -6,6 +6,7 @@
 #include "adjust/Cholesky.h"
 #include "adjust/Models.h"
 #include "output/PrintLine.h"
+#include "output/SolutionAnalysis.h"
 #include "state/ReadControlFile.h"
 
 namespace coordconv {
@@ -124,6 +125,13 @@ void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status) 
                           QString::fromUtf16(kCoefficientLabels[static_cast<std::size_t>(k + 4)]),
                           s.CoefB[static_cast<std::size_t>(k + 1)]));
   s.SolutionCurrent = true;
+
+  // The analysis beside the results, before the question that asks about
+  // them; it fits the same points again and cannot fail where the fit above
+  // succeeded.
+  std::int16_t analysed = 1;
+  const FitAnalysis analysis = AnalyseSolution(s, analysed);
+  if (analysed == kSolveOk) w.ShowAnalysis(analysis);
 
   const QString answer =
       w.InputBox(QString::fromUtf16(kAcceptancePrompt), kAcceptanceLeftTwips, kAcceptanceTopTwips);

@@ -6,66 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "adjust/Models.h"
 #include "tests/adjust/ExactLeastSquares.h"
+#include "tests/adjust/Samples.h"
 
 namespace coordconv {
 namespace {
 
 using testing::Big;
 
-// Control points scattered over a region of the known system, measured in a
-// rotated, scaled and slightly distorted system, with up to 1 cm of noise;
-// the new points lie around and beyond the control points.
-struct Region {
-  const char* name;
-  double knownX, knownY;  // centre in the known system
-  double measX, measY;    // centre in the measured system
-  double width;           // side of the region, metres
-  double angle, scale;    // from known to measured offsets
-  double bend;            // x y term of the distortion, 1/m
-  int points;
-};
-
-struct Sample {
-  std::vector<double> KX{0.0}, KY{0.0}, MX{0.0}, MY{0.0};  // 1-based
-  std::vector<double> NX, NY;                              // new points, measured
-};
-
-Sample Make(const Region& r, int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  // Millimetre steps within [-half, half], and noise in [-1 cm, 1 cm].
-  const auto offset = [&](double half) {
-    return std::round((static_cast<double>(gen()) / 4294967296.0 * 2.0 - 1.0) * half * 1000.0) /
-           1000.0;
-  };
-  const auto noise = [&] { return static_cast<double>(gen() % 2001) * 1e-5 - 0.01; };
-  const double c = std::cos(r.angle) * r.scale, s = std::sin(r.angle) * r.scale;
-  Sample d;
-  const auto measured = [&](double dx, double dy, double& x, double& y) {
-    x = r.measX + (c * dx - s * dy + r.bend * dx * dy);
-    y = r.measY + (s * dx + c * dy - r.bend * dx * dy);
-  };
-  for (int i = 0; i < n; ++i) {
-    const double dx = offset(r.width / 2), dy = offset(r.width / 2);
-    d.KX.push_back(r.knownX + dx);
-    d.KY.push_back(r.knownY + dy);
-    double x, y;
-    measured(dx, dy, x, y);
-    d.MX.push_back(std::round((x + noise()) * 1000.0) / 1000.0);
-    d.MY.push_back(std::round((y + noise()) * 1000.0) / 1000.0);
-  }
-  for (int i = 0; i < 6; ++i) {
-    double x, y;
-    measured(offset(r.width), offset(r.width), x, y);
-    d.NX.push_back(x);
-    d.NY.push_back(y);
-  }
-  return d;
-}
+using testing::Make;
+using testing::Region;
+using testing::Sample;
 
 double Err(double v, const Big& exact) { return std::abs(static_cast<double>(Big(v) - exact)); }
 

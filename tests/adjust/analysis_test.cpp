@@ -1,0 +1,647 @@
+// The analysis of a fit against the exact analysis of the same doubles in
+// 100-digit arithmetic (tests/adjust/ExactLeastSquares.h), on national-grid
+// coordinates for all three models; the outlier test on a blunder that hides
+// itself; exact fits; the control area.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adjust/Analysis.h"
+#include "adjust/ConvexHull.h"
+#include "tests/adjust/ExactLeastSquares.h"
+#include "tests/adjust/Samples.h"
+
+namespace coordconv {
+namespace {
+
+using testing::AnalyseExact;
+using testing::Big;
+using testing::ExactAnalysis;
+using testing::Sample;
+
+// A sample with identifiers and 1-based new points, ready for AnalyseFit.
+struct Points {
+  std::string name;
+  Sample d;
+  std::vector<std::int32_t> ids{0}, newIds{0};
+  std::vector<double> newX{0.0}, newY{0.0};
+  int n() const { return static_cast<int>(d.KX.size()) - 1; }
+  int newCount() const { return static_cast<int>(newX.size()) - 1; }
+  AnalysisInput Input() const {
+    AnalysisInput in;
+    in.control = {n(), d.KX, d.KY, d.MX, d.MY};
+    in.ids = ids;
+    in.newCount = newCount();
+    in.newIds = newIds;
+    in.newX = newX;
+    in.newY = newY;
+    return in;
+  }
+};
+
+Points FromSample(std::string name, Sample d) {
+  Points p{std::move(name), std::move(d), {0}, {0}, {0.0}, {0.0}};
+  for (int i = 1; i <= p.n(); ++i) p.ids.push_back(1000 + i);
+  for (std::size_t k = 0; k < p.d.NX.size(); ++k) {
+    p.newIds.push_back(2000 + static_cast<int>(k));
+    p.newX.push_back(p.d.NX[k]);
+    p.newY.push_back(p.d.NY[k]);
+  }
+  return p;
+}
+
+// The 14-point similarity case: 13 control points within 60 m of one
+// another and a 14th 560 m away, on the Greek grid; measured in a local
+// system turned by 0.3 rad with scale 0.99996 and the centimetre noise of
+// the table below; then the known X of the far point mistyped by 19 cm.
+// The far point's redundancy numbers are 0.095: its own residual is 2.0 cm,
+// while innocent point 107 shows 2.7 cm.
+constexpr std::int32_t kFarPoint = 500;
+Points HiddenBlunder() {
+  const double offsets[13][2] = {{0, 0},    {60, 0},   {-60, 0},  {0, 60},    {0, -60},
+                                 {42, 42},  {-42, 42}, {42, -42}, {-42, -42}, {20, -25},
+                                 {-25, 15}, {30, 20},  {-15, -35}};
+  const int noiseMm[28] = {7, -4, -9, 3,  5, -8, 2,  9,  -6, -1, 8,  -3, -7, 6,
+                           4, -5, 1,  -9, 9, 2,  -2, -6, 6,  3,  -8, 7,  -3, 0};
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  Points p{"14 points, 19 cm on the far-out one", {}, {0}, {0}, {0.0}, {0.0}};
+  for (int i = 0; i < 14; ++i) {
+    const double dx = i < 13 ? offsets[i][0] : 448.0;
+    const double dy = i < 13 ? offsets[i][1] : 336.0;
+    p.d.KX.push_back(481250.0 + dx);
+    p.d.KY.push_back(4203180.0 + dy);
+    const double x = 1500.0 + (c * dx - s * dy) * 0.99996 + noiseMm[2 * i] * 1e-3;
+    const double y = 2300.0 + (s * dx + c * dy) * 0.99996 + noiseMm[2 * i + 1] * 1e-3;
+    p.d.MX.push_back(std::round(x * 1000.0) / 1000.0);
+    p.d.MY.push_back(std::round(y * 1000.0) / 1000.0);
+    p.ids.push_back(i < 13 ? 101 + i : kFarPoint);
+  }
+  p.d.KX[14] += 0.19;
+  // New points: the cluster's centre, between the cluster and the far
+  // point, and beyond the far point.
+  const double nx[] = {1500.0, 1700.0, 2100.0}, ny[] = {2300.0, 2450.0, 2800.0};
+  for (int k = 0; k < 3; ++k) {
+    p.newIds.push_back(900 + k);
+    p.newX.push_back(nx[k]);
+    p.newY.push_back(ny[k]);
+  }
+  return p;
+}
+
+std::vector<Points> NationalGridCases() {
+  using testing::Make;
+  using testing::Region;
+  const Region regions[] = {
+      {"Greek grid in both systems", 476000, 4201000, 476180.25, 4200790.5, 6000, 2.1e-5, 1.0000123,
+       2e-9, 12},
+      {"local measured system to the Greek grid", 476000, 4201000, 3000, 2000, 5000, 0.52, 1.0,
+       1e-9, 12},
+      {"Greek grid to a local system", 2500, 1500, 476000, 4201000, 5000, -0.3, 1.0002, 1e-9, 12},
+      {"Greek grid, 40 points, a bend the bilinear model sees", 476000, 4201000, 476180.25,
+       4200790.5, 8000, 2.1e-5, 1.0000123, 2e-8, 40},
+      {"coordinates near 1e7, five points", 9.9e6, 9.7e6, 9.8e6, 9.9e6, 2000, 0.01, 1.00001, 1e-8,
+       5},
+  };
+  std::vector<Points> cases;
+  unsigned seed = 11;
+  for (const Region& r : regions) cases.push_back(FromSample(r.name, Make(r, r.points, seed++)));
+  cases.push_back(HiddenBlunder());
+  return cases;
+}
+
+double Rel(double v, const Big& exact) {
+  return static_cast<double>(abs(Big(v) - exact) / abs(exact));
+}
+double Abs(double v, const Big& exact) { return static_cast<double>(abs(Big(v) - exact)); }
+
+// The worst error of each kind of figure over a case, with the tolerance
+// each must keep.
+struct Worst {
+  double metres = 0;      // residuals, sigmas, transformed points: 1e-7 m
+  double coef = 0;        // coefficient error times the largest value it multiplies: 1e-7 m
+  double sd = 0;          // s0 and every standard deviation, relative: 1e-6
+  double vtv = 0;         // relative: 1e-6
+  double qxx = 0;         // |dq_ij| / sqrt(q_ii q_jj): 1e-6
+  double redundancy = 0;  // absolute: 1e-6
+  double tau = 0;         // tau and tau_c, absolute: 1e-6
+  double F = 0;           // relative: 1e-6
+  double p = 0;           // absolute: 1e-7
+};
+
+void Grow(double& worst, double e) { worst = std::max(worst, e); }
+
+void ExpectWithinTolerances(const Worst& w, const std::string& where) {
+  EXPECT_LT(w.metres, 1e-7) << where;
+  EXPECT_LT(w.coef, 1e-7) << where;
+  EXPECT_LT(w.sd, 1e-6) << where;
+  EXPECT_LT(w.vtv, 1e-6) << where;
+  EXPECT_LT(w.qxx, 1e-6) << where;
+  EXPECT_LT(w.redundancy, 1e-6) << where;
+  EXPECT_LT(w.tau, 1e-6) << where;
+  EXPECT_LT(w.F, 1e-6) << where;
+  EXPECT_LT(w.p, 1e-7) << where;
+}
+
+TEST(AnalysisTest, AgreesWithTheExactAnalysisOnNationalGridCoordinates) {
+  for (const Points& c : NationalGridCases()) {
+    const int n = c.n();
+    const auto& d = c.d;
+    std::array<ExactAnalysis, 4> exact;
+    for (int kind = 1; kind <= 3; ++kind)
+      exact[static_cast<std::size_t>(kind)] =
+          AnalyseExact(kind, n, d.KX.data(), d.KY.data(), d.MX.data(), d.MY.data(), c.newCount(),
+                       c.newX.data() + 1, c.newY.data() + 1);
+    // The sizes of what each coefficient multiplies.
+    double sizeX = 0, sizeY = 0, spread = 0;
+    for (int i = 1; i <= n; ++i) {
+      sizeX = std::max(sizeX, std::abs(d.MX[static_cast<std::size_t>(i)]));
+      sizeY = std::max(sizeY, std::abs(d.MY[static_cast<std::size_t>(i)]));
+      spread = std::max({spread, std::abs(d.MX[static_cast<std::size_t>(i)] - d.MX[1]),
+                         std::abs(d.MY[static_cast<std::size_t>(i)] - d.MY[1])});
+    }
+    const double size[5] = {0, 1, sizeX, sizeY, sizeX * sizeY};
+
+    for (int kind = 1; kind <= 3; ++kind) {
+      const std::string where = c.name + ", model " + std::to_string(kind);
+      std::int16_t status = -1;
+      const FitAnalysis a = AnalyseFit(kind, c.Input(), status);
+      ASSERT_EQ(status, 0) << where;
+      const ExactAnalysis& e = exact[static_cast<std::size_t>(kind)];
+      ASSERT_GE(e.r, 1) << where;
+      Worst w;
+
+      EXPECT_EQ(a.n, n);
+      EXPECT_EQ(a.unknowns, e.u);
+      EXPECT_EQ(a.redundancy, e.r);
+      EXPECT_FALSE(a.exact) << where;
+      for (std::size_t k = 1; k <= 4; ++k) {
+        Grow(w.coef, Abs(a.coefficients.A[k], e.fit.A[k]) * size[k]);
+        Grow(w.coef, Abs(a.coefficients.B[k], e.fit.B[k]) * size[k]);
+        const bool estimated = kind == kBilinear || k <= 3;
+        ASSERT_EQ(a.sdA[k].has_value(), estimated) << where << " A" << k;
+        ASSERT_EQ(a.sdB[k].has_value(), estimated) << where << " B" << k;
+        if (estimated) {
+          Grow(w.sd, Rel(*a.sdA[k], e.sdA[k]));
+          Grow(w.sd, Rel(*a.sdB[k], e.sdB[k]));
+        }
+      }
+      const auto u = static_cast<std::size_t>(e.u);
+      for (std::size_t i = 0; i < u; ++i)
+        for (std::size_t j = 0; j < u; ++j)
+          Grow(w.qxx, static_cast<double>(abs(Big(a.qxx[i][j]) - e.q[i][j]) /
+                                          sqrt(e.q[i][i] * e.q[j][j])));
+      Grow(w.vtv, Rel(a.vtv, e.vtv));
+      ASSERT_TRUE(a.sigma0) << where;
+      Grow(w.sd, Rel(*a.sigma0, e.sigma0));
+
+      Big sumX = 0, sumY = 0;
+      ASSERT_EQ(a.points.size(), static_cast<std::size_t>(n));
+      for (int i = 1; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const PointAnalysis& p = a.points[k - 1];
+        EXPECT_EQ(p.position, i);
+        EXPECT_EQ(p.id, c.ids[k]);
+        Grow(w.metres, Abs(p.vx, e.vx[k]));
+        Grow(w.metres, Abs(p.vy, e.vy[k]));
+        Grow(w.redundancy, Abs(p.redundancyX, e.rx[k]));
+        Grow(w.redundancy, Abs(p.redundancyY, e.ry[k]));
+        // tau where the redundancy number is at least 0.001.
+        ASSERT_EQ(p.tauX.has_value(), e.rx[k] >= kTauMinRedundancy) << where << " point " << i;
+        ASSERT_EQ(p.tauY.has_value(), e.ry[k] >= kTauMinRedundancy) << where << " point " << i;
+        if (p.tauX) Grow(w.tau, Abs(*p.tauX, e.vx[k] / (e.sigma0 * sqrt(e.rx[k]))));
+        if (p.tauY) Grow(w.tau, Abs(*p.tauY, e.vy[k] / (e.sigma0 * sqrt(e.ry[k]))));
+        sumX += e.vx[k] * e.vx[k];
+        sumY += e.vy[k] * e.vy[k];
+      }
+      Grow(w.metres, Abs(a.sigmaX, sqrt(sumX / (n - 1))));
+      Grow(w.metres, Abs(a.sigmaY, sqrt(sumY / (n - 1))));
+      Grow(w.metres, Abs(a.rms, sqrt((sumX + sumY) / (2 * n))));
+
+      // Pope's test: the critical value, and the suspect is the exact
+      // analysis's largest |tau| when that exceeds it.
+      const Big critical = testing::CriticalTauExact(e.r, n);
+      ASSERT_TRUE(a.criticalTau) << where;
+      Grow(w.tau, Abs(*a.criticalTau, critical));
+      // With little redundancy several |tau| can be equal: the point given
+      // must hold the largest, to the tolerance of tau.
+      Big largest = -1;
+      for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+        if (e.rx[k] >= kTauMinRedundancy)
+          largest = std::max(largest, Big(abs(e.vx[k] / (e.sigma0 * sqrt(e.rx[k])))));
+        if (e.ry[k] >= kTauMinRedundancy)
+          largest = std::max(largest, Big(abs(e.vy[k] / (e.sigma0 * sqrt(e.ry[k])))));
+      }
+      ASSERT_TRUE(a.largestTau) << where;
+      const PointAnalysis& top = a.points[*a.largestTau];
+      Grow(w.tau,
+           Abs(std::max(top.tauX ? std::abs(*top.tauX) : 0.0, top.tauY ? std::abs(*top.tauY) : 0.0),
+               largest));
+      EXPECT_EQ(a.suspect.has_value(), largest > critical) << where;
+      if (a.suspect) {
+        EXPECT_EQ(*a.suspect, *a.largestTau) << where;
+      }
+      for (std::size_t k = 0; k < a.points.size(); ++k)
+        EXPECT_EQ(a.points[k].suspect, a.suspect == k) << where;
+
+      // The model comparison.
+      ASSERT_EQ(a.models.size(), 3u) << where;
+      for (int k = 1; k <= 3; ++k) {
+        const ModelSummary& m = a.models[static_cast<std::size_t>(k - 1)];
+        const ExactAnalysis& ek = exact[static_cast<std::size_t>(k)];
+        EXPECT_EQ(m.kind, k);
+        EXPECT_EQ(m.unknowns, ek.u);
+        EXPECT_EQ(m.redundancy, ek.r);
+        Grow(w.vtv, Rel(m.vtv, ek.vtv));
+        ASSERT_TRUE(m.sigma0) << where;
+        Grow(w.sd, Rel(*m.sigma0, ek.sigma0));
+        EXPECT_FALSE(m.exact) << where;
+      }
+      ASSERT_EQ(a.tests.size(), 2u) << where;
+      for (int k = 1; k <= 2; ++k) {
+        const ModelTest& t = a.tests[static_cast<std::size_t>(k - 1)];
+        const ExactAnalysis& small = exact[static_cast<std::size_t>(k)];
+        const ExactAnalysis& large = exact[static_cast<std::size_t>(k + 1)];
+        EXPECT_EQ(t.fromKind, k);
+        EXPECT_EQ(t.toKind, k + 1);
+        EXPECT_EQ(t.df1, 2);
+        EXPECT_EQ(t.df2, large.r);
+        EXPECT_FALSE(t.largerExact);
+        const Big F = ((small.vtv - large.vtv) / 2) / (large.vtv / large.r);
+        ASSERT_TRUE(t.F && t.p) << where;
+        Grow(w.F, Rel(*t.F, F));
+        Grow(w.p, Abs(*t.p, testing::FisherTwoSurvivalExact(F, large.r)));
+      }
+
+      // New points.
+      ASSERT_EQ(a.newPoints.size(), static_cast<std::size_t>(c.newCount())) << where;
+      for (std::size_t k = 0; k < a.newPoints.size(); ++k) {
+        const NewPointAnalysis& np = a.newPoints[k];
+        EXPECT_EQ(np.id, c.newIds[k + 1]);
+        EXPECT_EQ(np.x, c.newX[k + 1]);
+        EXPECT_EQ(np.y, c.newY[k + 1]);
+        Grow(w.metres, Abs(np.X, e.newX[k]));
+        Grow(w.metres, Abs(np.Y, e.newY[k]));
+        ASSERT_TRUE(np.sdX && np.sdY) << where;
+        Grow(w.sd, Rel(*np.sdX, e.newSdX[k]));
+        Grow(w.sd, Rel(*np.sdY, e.newSdY[k]));
+      }
+
+      // Scale and rotation: the error times the spread of the points, in
+      // metres, within the coordinates' tolerance.
+      ASSERT_EQ(a.similarity.has_value(), kind == kSimilarity) << where;
+      if (a.similarity) {
+        const SimilarityParameters& sp = *a.similarity;
+        Grow(w.metres, Abs(sp.scale, e.scale) * spread);
+        const Big pi = boost::math::constants::pi<Big>();
+        Big gon = e.rotation * 200 / pi;
+        if (gon < 0) gon += 400;
+        Big deg = e.rotation * 180 / pi;
+        if (deg < 0) deg += 360;
+        EXPECT_GE(sp.rotationGon, 0.0);
+        EXPECT_LT(sp.rotationGon, 400.0);
+        Grow(w.metres, Abs(sp.rotationGon, gon) * std::numbers::pi / 200 * spread);
+        Grow(w.metres, Abs(sp.rotationDeg, deg) * std::numbers::pi / 180 * spread);
+        ASSERT_TRUE(sp.scaleSd && sp.rotationGonSd && sp.rotationDegSd) << where;
+        Grow(w.sd, Rel(*sp.scaleSd, e.scaleSd));
+        Grow(w.sd, Rel(*sp.rotationGonSd, e.rotationSd * 200 / pi));
+        Grow(w.sd, Rel(*sp.rotationDegSd, e.rotationSd * 180 / pi));
+      }
+      ExpectWithinTolerances(w, where);
+      if (::testing::Test::HasFailure() || std::getenv("ANALYSIS_ERRORS"))
+        std::printf("%s: m %.1e coef %.1e sd %.1e vtv %.1e q %.1e r %.1e tau %.1e F %.1e p %.1e\n",
+                    where.c_str(), w.metres, w.coef, w.sd, w.vtv, w.qxx, w.redundancy, w.tau, w.F,
+                    w.p);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace coordconv
+
+namespace coordconv {
+namespace {
+
+// The blunder that hides itself: the far-out point's own residual is
+// smaller than an innocent point's, yet its tau marks it.
+TEST(AnalysisTest, FindsTheBlunderOnAPointWithLittleRedundancy) {
+  const Points c = HiddenBlunder();
+  std::int16_t status = -1;
+  const FitAnalysis a = AnalyseFit(kSimilarity, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  const PointAnalysis& far = a.points.back();
+  ASSERT_EQ(far.id, kFarPoint);
+  // The premise, as the student sees it: 2.0 cm on the far point, 2.7 cm
+  // on an innocent one.
+  double innocentLargest = 0.0;
+  for (std::size_t k = 0; k + 1 < a.points.size(); ++k)
+    innocentLargest =
+        std::max({innocentLargest, std::abs(a.points[k].vx), std::abs(a.points[k].vy)});
+  EXPECT_NEAR(std::abs(far.vx), 0.020, 0.001);
+  EXPECT_NEAR(innocentLargest, 0.027, 0.001);
+  EXPECT_LT(far.redundancyX, 0.1);
+  EXPECT_TRUE(far.Weak() == false);  // 0.095: little, but not below 0.05
+  ASSERT_TRUE(a.suspect);
+  EXPECT_EQ(a.points[*a.suspect].id, kFarPoint);
+  EXPECT_TRUE(far.suspect);
+  EXPECT_GT(std::abs(*far.tauX), *a.criticalTau);
+  // The same points without the blunder have no suspect.
+  Points clean = c;
+  clean.d.KX[14] -= 0.19;
+  const FitAnalysis b = AnalyseFit(kSimilarity, clean.Input(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(b.suspect);
+  ASSERT_TRUE(b.largestTau && b.criticalTau);
+}
+
+// The help window's worked example: four control points, which the affine
+// model fits exactly (to rounding) and the bilinear without redundancy.
+Points HelpExample() {
+  Points p{"help example",          {},
+           {0, 101, 102, 103, 104}, {0, 15, 16, 17},
+           {0.0, 7650, 885, 3000},  {0.0, 420, 2400, 380}};
+  p.d.KX = {0, 1000, 2000, 3000, 4000};
+  p.d.KY = {0, 4000, 4000, 4000, 4000};
+  p.d.MX = {0, 885, 2565, 4260, 5970};
+  p.d.MY = {0, 345, 360, 390, 435};
+  return p;
+}
+
+TEST(AnalysisTest, AnExactFitHasNoTauNoCriticalValueNoSuspectAndNoF) {
+  const Points c = HelpExample();
+  std::int16_t status = -1;
+  const FitAnalysis affine = AnalyseFit(kAffine, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(affine.redundancy, 2);
+  EXPECT_TRUE(affine.exact);
+  ASSERT_TRUE(affine.sigma0);  // r = 2: a value, rounding noise
+  EXPECT_LE(*affine.sigma0, 1e-12 * 4000);
+  EXPECT_FALSE(affine.criticalTau);
+  EXPECT_FALSE(affine.largestTau);
+  EXPECT_FALSE(affine.suspect);
+  for (const PointAnalysis& p : affine.points) {
+    EXPECT_FALSE(p.tauX || p.tauY);
+    EXPECT_FALSE(p.suspect);
+  }
+  // Every model fits; the similarity -> affine test has an exact larger
+  // model, and affine -> bilinear is not made (the bilinear has r = 0).
+  ASSERT_EQ(affine.models.size(), 3u);
+  EXPECT_FALSE(affine.models[0].exact);
+  EXPECT_TRUE(affine.models[1].exact);
+  EXPECT_TRUE(affine.models[2].exact);
+  EXPECT_FALSE(affine.models[2].sigma0);
+  ASSERT_EQ(affine.tests.size(), 1u);
+  EXPECT_EQ(affine.tests[0].fromKind, kSimilarity);
+  EXPECT_EQ(affine.tests[0].toKind, kAffine);
+  EXPECT_EQ(affine.tests[0].df2, 2);
+  EXPECT_TRUE(affine.tests[0].largerExact);
+  EXPECT_FALSE(affine.tests[0].F);
+  EXPECT_FALSE(affine.tests[0].p);
+
+  // r = 0: no s0 and no standard deviation at all.
+  const FitAnalysis bilinear = AnalyseFit(kBilinear, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(bilinear.redundancy, 0);
+  EXPECT_TRUE(bilinear.exact);
+  EXPECT_FALSE(bilinear.sigma0);
+  for (std::size_t k = 1; k <= 4; ++k) EXPECT_FALSE(bilinear.sdA[k] || bilinear.sdB[k]);
+  for (const PointAnalysis& p : bilinear.points) {
+    EXPECT_EQ(p.redundancyX, 0.0);
+    EXPECT_EQ(p.redundancyY, 0.0);
+    EXPECT_FALSE(p.tauX || p.tauY);
+  }
+  for (const NewPointAnalysis& np : bilinear.newPoints) EXPECT_FALSE(np.sdX || np.sdY);
+
+  // The similarity does not fit exactly: tau, a critical value, and the
+  // same test with the affine model exact.
+  const FitAnalysis similarity = AnalyseFit(kSimilarity, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(similarity.exact);
+  EXPECT_TRUE(similarity.criticalTau);
+  ASSERT_EQ(similarity.tests.size(), 1u);
+  EXPECT_FALSE(similarity.tests[0].F);
+}
+
+// Properties that hold whatever the coordinates: the redundancy numbers sum
+// to r, Qxx is the inverse of the normal matrix, the similarity's cofactors
+// of a and b are equal, and tau is the residual over s0 sqrt(r_i).
+TEST(AnalysisTest, RedundancyNumbersSumToRAndQxxInvertsTheNormalMatrix) {
+  // Local coordinates, where the raw normal matrix is well enough
+  // conditioned for the product Qxx N to be formed in doubles.
+  const testing::Region local{"local", 1200, 800, 300, 200, 900, 0.4, 1.001, 1e-7, 9};
+  for (const Points& c : {FromSample("local", testing::Make(local, 9, 3)), HiddenBlunder()}) {
+    for (int kind = 1; kind <= 3; ++kind) {
+      std::int16_t status = -1;
+      const FitAnalysis a = AnalyseFit(kind, c.Input(), status);
+      ASSERT_EQ(status, 0);
+      double sum = 0.0;
+      for (const PointAnalysis& p : a.points) sum += p.redundancyX + p.redundancyY;
+      EXPECT_NEAR(sum, a.redundancy, 1e-10) << c.name << " model " << kind;
+      for (const PointAnalysis& p : a.points) {
+        if (p.tauX) {
+          EXPECT_NEAR(*p.tauX, p.vx / (*a.sigma0 * std::sqrt(p.redundancyX)), 1e-6);
+        }
+        if (p.tauY) {
+          EXPECT_NEAR(*p.tauY, p.vy / (*a.sigma0 * std::sqrt(p.redundancyY)), 1e-6);
+        }
+      }
+      if (kind == kSimilarity) {
+        EXPECT_DOUBLE_EQ(a.qxx[2][2], a.qxx[3][3]);
+      }
+      if (c.name != "local") continue;
+      const ExactAnalysis e =
+          AnalyseExact(kind, c.n(), c.d.KX.data(), c.d.KY.data(), c.d.MX.data(), c.d.MY.data());
+      const auto u = static_cast<std::size_t>(e.u);
+      for (std::size_t i = 0; i < u; ++i)
+        for (std::size_t j = 0; j < u; ++j) {
+          Big s = 0;
+          for (std::size_t k = 0; k < u; ++k) s += Big(a.qxx[i][k]) * e.N[k][j];
+          EXPECT_NEAR(static_cast<double>(s), i == j ? 1.0 : 0.0, 1e-9)
+              << "model " << kind << " (" << i << ", " << j << ")";
+        }
+    }
+  }
+}
+
+// Pope's critical value for small redundancies, where Student's t has a
+// closed form (1 and 2 degrees of freedom), and Student's t itself against
+// a published table value (t(0.975; 10) = 2.228139).
+TEST(AnalysisTest, CriticalTauForSmallRedundancies) {
+  const Big pi = boost::math::constants::pi<Big>();
+  EXPECT_NEAR(static_cast<double>(testing::StudentTwoSidedQuantileExact(Big("0.05"), 10)), 2.228139,
+              5e-7);
+  struct Case {
+    int kind, n;  // r = 2n - u
+  };
+  for (const Case c : {Case{kSimilarity, 3}, Case{kAffine, 4}, Case{kSimilarity, 4}}) {
+    // Points on a gently irregular grid, so that nothing fits exactly.
+    Points p{"grid", {}, {0}, {0}, {0.0}, {0.0}};
+    for (int i = 1; i <= c.n; ++i) {
+      p.ids.push_back(i);
+      p.d.KX.push_back(476000.0 + 100.0 * i + (i % 2) * 0.013);
+      p.d.KY.push_back(4201000.0 + 37.0 * i * i - (i % 3) * 0.021);
+      p.d.MX.push_back(100.0 * i);
+      p.d.MY.push_back(37.0 * i * i);
+    }
+    std::int16_t status = -1;
+    const FitAnalysis a = AnalyseFit(c.kind, p.Input(), status);
+    ASSERT_EQ(status, 0);
+    const int r = a.redundancy;
+    ASSERT_TRUE(a.criticalTau) << "r " << r;
+    const Big alpha0 = 1 - pow(Big("0.95"), Big(1) / (2 * c.n));
+    Big t;
+    if (r == 2)  // Cauchy: P(|T| > t) = 1 - 2 atan(t) / pi
+      t = tan(pi / 2 * (1 - alpha0));
+    else if (r == 3)  // P(|T| > t) = 1 - t / sqrt(2 + t^2)
+      t = sqrt(2 * (1 - alpha0) * (1 - alpha0) / (1 - (1 - alpha0) * (1 - alpha0)));
+    else
+      t = testing::StudentTwoSidedQuantileExact(alpha0, r - 1);
+    const Big critical = sqrt(Big(r)) * t / sqrt(r - 1 + t * t);
+    EXPECT_NEAR(*a.criticalTau, static_cast<double>(critical), 1e-9) << "r " << r;
+    EXPECT_NEAR(*a.criticalTau, static_cast<double>(testing::CriticalTauExact(r, c.n)), 1e-9);
+  }
+}
+
+TEST(AnalysisTest, RefusesWhatCannotBeFitted) {
+  Points c = HelpExample();
+  std::int16_t status = -1;
+  AnalyseFit(4, c.Input(), status);
+  EXPECT_EQ(status, 1);
+  // Measured points on one line: the affine and bilinear models are
+  // singular, the similarity fits, and compares with nothing.
+  c.d.MY = {0, 345, 345, 345, 345};
+  const FitAnalysis a = AnalyseFit(kAffine, c.Input(), status);
+  EXPECT_EQ(status, 130);
+  EXPECT_TRUE(a.points.empty());
+  const FitAnalysis s = AnalyseFit(kSimilarity, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(s.models.size(), 1u);
+  EXPECT_TRUE(s.tests.empty());
+  // Two points: the similarity without redundancy.
+  c.d.KX.resize(3);
+  c.d.KY.resize(3);
+  c.d.MX.resize(3);
+  c.d.MY.resize(3);
+  const FitAnalysis two = AnalyseFit(kSimilarity, c.Input(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(two.redundancy, 0);
+  EXPECT_FALSE(two.sigma0);
+  ASSERT_TRUE(two.similarity);
+  EXPECT_FALSE(two.similarity->scaleSd || two.similarity->rotationGonSd);
+  EXPECT_FALSE(two.criticalTau);
+}
+
+// The rotation in gon within [0, 400) and in degrees, for turns in every
+// quadrant and next to zero.
+TEST(AnalysisTest, RotationInEveryQuadrant) {
+  for (const double gon : {0.0, 1e-9, 50.0, 150.0, 250.0, 399.9999999, 399.0}) {
+    const double theta = gon * std::numbers::pi / 200.0;
+    Points p{"turned", {}, {0, 1, 2, 3}, {0}, {0.0}, {0.0}};
+    const double pts[3][2] = {{0, 0}, {1000, 0}, {0, 1000}};
+    for (const auto& q : pts) {
+      // Known = rotation(theta) applied to measured.
+      p.d.MX.push_back(q[0]);
+      p.d.MY.push_back(q[1]);
+      p.d.KX.push_back(476000.0 + std::cos(theta) * q[0] - std::sin(theta) * q[1]);
+      p.d.KY.push_back(4201000.0 + std::sin(theta) * q[0] + std::cos(theta) * q[1]);
+    }
+    std::int16_t status = -1;
+    const FitAnalysis a = AnalyseFit(kSimilarity, p.Input(), status);
+    ASSERT_EQ(status, 0);
+    const double g = a.similarity->rotationGon;
+    EXPECT_GE(g, 0.0);
+    EXPECT_LT(g, 400.0);
+    // Within rounding of the coordinates (1e-9 m over 1000 m), modulo 400.
+    EXPECT_NEAR(std::remainder(g - gon, 400.0), 0.0, 1e-9) << gon;
+    EXPECT_NEAR(std::remainder(a.similarity->rotationDeg - gon * 0.9, 360.0), 0.0, 1e-9) << gon;
+    EXPECT_NEAR(a.similarity->scale, 1.0, 1e-12);
+  }
+}
+
+// The control area: the convex hull of the measured control points, its
+// boundary included, decided exactly at national-grid coordinates.
+TEST(AnalysisTest, NewPointsInsideAndOutsideTheControlArea) {
+  Points p{"square", {}, {0}, {0}, {0.0}, {0.0}};
+  const double x0 = 476123.457, y0 = 4201987.613;
+  const double corners[5][2] = {{0, 0}, {500, 0}, {500, 500}, {0, 500}, {250, 250}};
+  for (int i = 0; i < 5; ++i) {
+    p.ids.push_back(i + 1);
+    p.d.MX.push_back(x0 + corners[i][0]);
+    p.d.MY.push_back(y0 + corners[i][1]);
+    p.d.KX.push_back(corners[i][0] + (i % 2 ? 0.004 : -0.003));
+    p.d.KY.push_back(corners[i][1] + (i % 3 ? -0.002 : 0.005));
+  }
+  // The diagonal from (x0, y0) to (x0 + 500, y0 + 500) is not an edge, but
+  // the edges are axis-parallel and the corners exact: points on them.
+  struct NewPoint {
+    double dx, dy;
+    bool inside;
+    const char* what;
+  };
+  const NewPoint news[] = {
+      {250, 250, true, "a control point"},
+      {100, 300, true, "within"},
+      {0, 0, true, "a corner"},
+      {500, 123.25, true, "on the right edge"},
+      {321.5, 500, true, "on the top edge"},
+      {-0.001, 250, false, "a millimetre left"},
+      {250, 500.001, false, "a millimetre above"},
+      {1500, 1500, false, "far beyond the corner"},
+  };
+  for (const NewPoint& n : news) {
+    p.newIds.push_back(static_cast<std::int32_t>(p.newIds.size()));
+    p.newX.push_back(x0 + n.dx);
+    p.newY.push_back(y0 + n.dy);
+  }
+  std::int16_t status = -1;
+  const FitAnalysis a = AnalyseFit(kAffine, p.Input(), status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(a.newPoints.size(), std::size(news));
+  int outside = 0;
+  for (std::size_t k = 0; k < std::size(news); ++k) {
+    EXPECT_EQ(a.newPoints[k].inside, news[k].inside) << news[k].what;
+    outside += news[k].inside ? 0 : 1;
+  }
+  EXPECT_EQ(a.newPointsOutside, outside);
+  EXPECT_EQ(a.controlHull, (std::vector<std::size_t>{0, 1, 2, 3}));
+  // Extrapolation costs precision: the new point far beyond the corner has
+  // five times the sd of the one within.
+  EXPECT_GT(*a.newPoints[7].sdX, 4 * *a.newPoints[1].sdX);
+}
+
+// The exact orientation test, on points so nearly on one line that the
+// determinant formed in doubles is all rounding: against the determinant
+// in 100-digit arithmetic, and on a line through national-grid points.
+TEST(AnalysisTest, OrientationIsExact) {
+  std::mt19937 gen(5);
+  int checked = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const double ax = 476000.0 + gen() % 1000, ay = 4201000.0 + gen() % 1000;
+    const double bx = ax + 1234.567, by = ay + 2345.678;
+    // c on the line a-b to within a few ulps.
+    const double t = static_cast<double>(gen() % 1000) / 997.0;
+    const double cx =
+        ax + t * (bx - ax) + static_cast<double>(static_cast<int>(gen() % 5) - 2) * 1e-10;
+    const double cy = ay + t * (by - ay);
+    const Big det = (Big(bx) - ax) * (Big(cy) - ay) - (Big(by) - ay) * (Big(cx) - ax);
+    const int expected = det > 0 ? 1 : det < 0 ? -1 : 0;
+    EXPECT_EQ(Orientation(ax, ay, bx, by, cx, cy), expected) << k;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2000);
+  // Collinear control points: the area is the segment between the ends.
+  const std::vector<double> x{0, 476000.25, 476100.25, 476050.25},
+      y{0, 4201000.5, 4201200.5, 4201100.5};
+  const std::vector<int> hull = ConvexHull(x, y, 3);
+  EXPECT_EQ(hull, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(InsideHull(hull, x, y, 476075.25, 4201150.5));
+  EXPECT_FALSE(InsideHull(hull, x, y, 476150.25, 4201300.5));
+  EXPECT_FALSE(InsideHull(hull, x, y, 476075.25, 4201150.25));
+}
+
+}  // namespace
+}  // namespace coordconv
