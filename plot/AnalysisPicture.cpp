@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include "adjust/ConvexHull.h"
 #include "output/AnalysisLines.h"
 
 namespace coordconv {
@@ -42,29 +43,18 @@ QString LengthText(double length, QChar decimal) {
   return FixedNumber(length, std::clamp(decimals, 0, 12), decimal);
 }
 
-// The convex hull of the points, counter-clockwise (Andrew's monotone
-// chain); fewer than three vertices when the points have no area.
-QPolygonF ConvexHull(std::vector<QPointF> p) {
-  std::sort(p.begin(), p.end(), [](const QPointF& a, const QPointF& b) {
-    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-  });
-  p.erase(std::unique(p.begin(), p.end()), p.end());
-  if (p.size() < 3) return QPolygonF(p.begin(), p.end());
-  const auto cross = [](const QPointF& o, const QPointF& a, const QPointF& b) {
-    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
-  };
-  std::vector<QPointF> hull(2 * p.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
-    hull[k++] = p[i];
+// The corners of the convex hull of the points; fewer than three when the
+// points have no area.
+QPolygonF HullOf(const std::vector<QPointF>& points) {
+  std::vector<double> x(points.size() + 1), y(points.size() + 1);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    x[i + 1] = points[i].x();
+    y[i + 1] = points[i].y();
   }
-  for (std::size_t i = p.size() - 1, lower = k + 1; i > 0; --i) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0) --k;
-    hull[k++] = p[i - 1];
-  }
-  hull.resize(k - 1);
-  return QPolygonF(hull.begin(), hull.end());
+  QPolygonF hull;
+  for (const int k : ConvexHull(x, y, static_cast<int>(points.size())))
+    hull << points[static_cast<std::size_t>(k - 1)];
+  return hull;
 }
 
 // A piece of the band beneath the drawing: a scale bar or a legend entry.
@@ -160,7 +150,7 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
   const bool anyNew = !a.newPoints.empty();
   const bool anyOutside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
                                       [](const NewPointAnalysis& np) { return !np.inside; });
-  const QPolygonF hull = ConvexHull(control);
+  const QPolygonF hull = HullOf(control);
   const bool hasArea = hull.size() >= 3;
 
   // The band of scale bars and legend entries: laid out first with the
