@@ -235,10 +235,9 @@ void NewPointLines(const FitAnalysis& a, std::vector<AnalysisLine>& out) {
     out.push_back(LineBuilder().Figure(QStringLiteral("Νέα σημεία: κανένα"), tip).Done());
     return;
   }
-  const QString count =
-      a.newPointsOutside == 0
-          ? QStringLiteral("κανένα από %1").arg(total)
-          : QStringLiteral("%1 από %2 (παρεκβολή)").arg(a.newPointsOutside).arg(total);
+  const QString count = a.newPointsOutside == 0
+                            ? QStringLiteral("κανένα από %1").arg(total)
+                            : QStringLiteral("%1 από %2").arg(a.newPointsOutside).arg(total);
   out.push_back(
       LineBuilder()
           .Figure(QStringLiteral("Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: ") + count,

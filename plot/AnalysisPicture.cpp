@@ -309,7 +309,9 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
     residualLength = LengthText(residualUnits, decimalSeparator);
   }
 
-  flow();  // again with the bars as they are: never more rows than before
+  // Again with the bars as they are, never in more rows than before; the
+  // band stays at the bottom.
+  const double bandShift = bandHeight - flow() * rowHeight;
 
   painter.save();
   painter.setClipRect(drawing.intersected(area));
@@ -338,18 +340,49 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
       Arrow(painter, c, QPointF(c.x() + pt.vx * k, c.y() - pt.vy * k), 1.8 * marker,
             pt.suspect ? kSuspect : kResidual);
     }
+  // The symbols first, then each label at the corner of its point where it
+  // covers least of the symbols and the labels placed before it.
+  std::vector<QRectF> taken;
   for (const PointAnalysis& pt : a.points) {
     if (!Finite(pt.x, pt.y)) continue;
     const QPointF c = at(pt.x, pt.y);
     if (pt.Weak()) WeakRing(painter, c, marker);
     ControlSymbol(painter, c, marker, pt.suspect ? kSuspect : Qt::white);
+    taken.emplace_back(c.x() - marker, c.y() - marker, 2.0 * marker, 2.0 * marker);
+  }
+  const auto covered = [&taken](const QRectF& r) {
+    double area = 0.0;
+    for (const QRectF& t : taken) {
+      const QRectF both = r.intersected(t);
+      area += both.width() * both.height();
+    }
+    return area;
+  };
+  for (const PointAnalysis& pt : a.points) {
+    if (!Finite(pt.x, pt.y)) continue;
+    const QPointF c = at(pt.x, pt.y);
+    const QString label = QString::number(pt.id);
+    const double w = fm.horizontalAdvance(label), h = fm.height(), d = marker + 1.0;
+    const QRectF corners[] = {
+        QRectF(c.x() + d, c.y() - d - h, w, h), QRectF(c.x() - d - w, c.y() - d - h, w, h),
+        QRectF(c.x() + d, c.y() + d, w, h), QRectF(c.x() - d - w, c.y() + d, w, h)};
+    const QRectF* best = &corners[0];
+    double least = covered(corners[0]);
+    for (const QRectF& r : corners) {
+      const double area = covered(r);
+      if (area < least) {
+        least = area;
+        best = &r;
+      }
+    }
+    taken.push_back(*best);
     painter.setPen(pt.suspect ? kSuspect : kInk);
-    painter.drawText(QPointF(c.x() + marker + 2.0, c.y() - marker - 1.0), QString::number(pt.id));
+    painter.drawText(QPointF(best->left(), best->top() + fm.ascent()), label);
   }
   painter.restore();
 
   for (const Placed& p : placed)
-    p.item->draw(painter, QPointF(area.left() + pad + p.at.x(), bandTop + p.at.y()));
+    p.item->draw(painter, QPointF(area.left() + pad + p.at.x(), bandTop + bandShift + p.at.y()));
   painter.restore();
 }
 
