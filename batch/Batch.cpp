@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "batch/Plot.h"
 #include "batch/TerminalWindowing.h"
 #include "output/Results.h"
 #include "output/WriteReport.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
-    "INPUT REPORT\n"
+    "[--plot FILE] INPUT REPORT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -29,11 +30,13 @@ constexpr char kUsage[] =
     "  --answer TEXT   the answer to the acceptance question; exactly n or N\n"
     "                  rejects, any other text (or none) accepts\n"
     "  --append        append the report to REPORT instead of emptying it\n"
+    "  --plot FILE     also write the picture of the fit to FILE: PNG, SVG or\n"
+    "                  PDF, by its extension (.png, .svg, .pdf)\n"
     "  --help          print this text\n"
     "  --version       print the version\n"
     "\n"
     "Exit status: 0 report written; 1 solution rejected, no report; 2 usage\n"
-    "error; 3 input file refused; 4 report not written.\n";
+    "error; 3 input file refused; 4 report or picture not written.\n";
 
 struct Options {
   std::int16_t kind = 0;
@@ -41,6 +44,7 @@ struct Options {
   bool append = false;
   QString input;
   QString report;
+  QString plot;
 };
 
 enum class Parsed { Run, Help, Version, Error };
@@ -83,7 +87,8 @@ Parsed Parse(const QStringList& args, Options& o) {
       name = a.left(eq);
       value = a.mid(eq + 1);
     }
-    if (name != QStringLiteral("--model") && name != QStringLiteral("--answer")) {
+    if (name != QStringLiteral("--model") && name != QStringLiteral("--answer") &&
+        name != QStringLiteral("--plot")) {
       Complain(QStringLiteral("unknown option %1").arg(a));
       return Parsed::Error;
     }
@@ -96,6 +101,14 @@ Parsed Parse(const QStringList& args, Options& o) {
     }
     if (name == QStringLiteral("--answer")) {
       o.answer = *value;
+    } else if (name == QStringLiteral("--plot")) {
+      if (!IsPictureName(*value)) {
+        Complain(QStringLiteral("--plot %1: the picture is PNG, SVG or PDF, named by its "
+                                "extension .png, .svg or .pdf")
+                     .arg(*value));
+        return Parsed::Error;
+      }
+      o.plot = *value;
     } else {
       o.kind = KindOf(*value);
       if (o.kind == 0) {
@@ -157,6 +170,7 @@ int RunBatch(int argc, char* argv[]) {
   if (Status != 0) return 1;
   switch (WriteReport(s, w)) {
     case ReportOutcome::Written:
+      if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
       return 0;
     case ReportOutcome::WriteFailed:
       return 4;
