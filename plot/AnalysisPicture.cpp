@@ -147,7 +147,8 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
   const bool anySuspect = a.suspect.has_value();
   const bool anyWeak = std::any_of(a.points.begin(), a.points.end(),
                                    [](const PointAnalysis& pt) { return pt.Weak(); });
-  const bool anyNew = !a.newPoints.empty();
+  const bool anyInside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
+                                     [](const NewPointAnalysis& np) { return np.inside; });
   const bool anyOutside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
                                       [](const NewPointAnalysis& np) { return !np.inside; });
   const QPolygonF hull = HullOf(control);
@@ -232,7 +233,7 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
       p.setBrush(kArea);
       p.drawRect(QRectF(c.x() - 0.5 * lh, c.y() - 0.35 * lh, lh, 0.7 * lh));
     });
-  if (anyNew)
+  if (anyInside)
     legend(QStringLiteral("νέο σημείο"),
            [=](QPainter& p, const QPointF& c) { NewSymbol(p, c, marker, false); });
   if (anyOutside)
@@ -341,42 +342,55 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
             pt.suspect ? kSuspect : kResidual);
     }
   // The symbols first, then each label at the corner of its point where it
-  // covers least of the symbols and the labels placed before it.
-  std::vector<QRectF> taken;
+  // covers least of the labels placed before it and of the symbols. Where
+  // points crowd so that a label would lie mostly on others, it is left out,
+  // unless its point is suspect or weakly controlled: the picture stays
+  // readable, and the lines name those points anyway.
+  std::vector<QRectF> symbols, labels;
   for (const PointAnalysis& pt : a.points) {
     if (!Finite(pt.x, pt.y)) continue;
     const QPointF c = at(pt.x, pt.y);
     if (pt.Weak()) WeakRing(painter, c, marker);
     ControlSymbol(painter, c, marker, pt.suspect ? kSuspect : Qt::white);
-    taken.emplace_back(c.x() - marker, c.y() - marker, 2.0 * marker, 2.0 * marker);
+    symbols.emplace_back(c.x() - marker, c.y() - marker, 2.0 * marker, 2.0 * marker);
   }
-  const auto covered = [&taken](const QRectF& r) {
+  const auto overlap = [](const std::vector<QRectF>& rects, const QRectF& r) {
     double area = 0.0;
-    for (const QRectF& t : taken) {
+    for (const QRectF& t : rects) {
       const QRectF both = r.intersected(t);
       area += both.width() * both.height();
     }
     return area;
   };
-  for (const PointAnalysis& pt : a.points) {
-    if (!Finite(pt.x, pt.y)) continue;
-    const QPointF c = at(pt.x, pt.y);
-    const QString label = QString::number(pt.id);
+  // The marked points first, so that theirs are the labels that stand.
+  std::vector<const PointAnalysis*> order;
+  for (const PointAnalysis& pt : a.points)
+    if (pt.suspect || pt.Weak()) order.push_back(&pt);
+  for (const PointAnalysis& pt : a.points)
+    if (!pt.suspect && !pt.Weak()) order.push_back(&pt);
+  for (const PointAnalysis* pt : order) {
+    if (!Finite(pt->x, pt->y)) continue;
+    const QPointF c = at(pt->x, pt->y);
+    const QString label = QString::number(pt->id);
     const double w = fm.horizontalAdvance(label), h = fm.height(), d = marker + 1.0;
     const QRectF corners[] = {
         QRectF(c.x() + d, c.y() - d - h, w, h), QRectF(c.x() - d - w, c.y() - d - h, w, h),
         QRectF(c.x() + d, c.y() + d, w, h), QRectF(c.x() - d - w, c.y() + d, w, h)};
-    const QRectF* best = &corners[0];
-    double least = covered(corners[0]);
+    const QRectF* best = nullptr;
+    double least = 0.0;
     for (const QRectF& r : corners) {
-      const double area = covered(r);
-      if (area < least) {
-        least = area;
+      // A corner that leaves the drawing is the last choice: it is clipped.
+      const double outside = drawing.contains(r) ? 0.0 : 16.0 * w * h;
+      const double cost = 4.0 * overlap(labels, r) + overlap(symbols, r) + outside;
+      if (best == nullptr || cost < least) {
+        least = cost;
         best = &r;
       }
     }
-    taken.push_back(*best);
-    painter.setPen(pt.suspect ? kSuspect : kInk);
+    const bool marked = pt->suspect || pt->Weak();
+    if (!marked && overlap(labels, *best) > 0.25 * w * h) continue;
+    labels.push_back(*best);
+    painter.setPen(pt->suspect ? kSuspect : kInk);
     painter.drawText(QPointF(best->left(), best->top() + fm.ascent()), label);
   }
   painter.restore();
