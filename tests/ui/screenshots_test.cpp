@@ -55,10 +55,10 @@ TEST_F(Screenshots, ThreeWindowsAfterAComputation) {
         << names[i];
 }
 
-// The panel on the example with a blunder on its far-out control point,
-// and the results window as it stands while the question is asked.
+// The panel on the example with a blunder on its far-out control point, as
+// it stands while the question is asked.
 TEST_F(Screenshots, ThePanelOnAHiddenBlunder) {
-  QPixmap window, panel;
+  QPixmap panel;
   DialogScript script;
   script
       .Then(DialogScript::ChooseFile(testing::SourcePath(QStringLiteral("examples/far-point.txt"))))
@@ -66,21 +66,18 @@ TEST_F(Screenshots, ThePanelOnAHiddenBlunder) {
         Form2* form2 = windowing.ResultsWindow();
         ASSERT_NE(form2, nullptr);
         QCoreApplication::processEvents();
-        window = form2->grab();
         panel = form2->Panel().grab();
         DialogScript::Type(QString())(question);
       });
   Button("Β").click();
   Button("Command2").click();
   ASSERT_TRUE(script.Done());
-  ASSERT_FALSE(window.isNull());
   ASSERT_FALSE(panel.isNull());
 
   const QString folder = testing::ScreenshotFolder();
   if (folder.isEmpty()) return;
   ASSERT_TRUE(QDir().mkpath(folder));
   EXPECT_TRUE(panel.save(QDir(folder).filePath(QStringLiteral("analysis-panel.png")), "PNG"));
-  EXPECT_TRUE(window.save(QDir(folder).filePath(QStringLiteral("results-analysis.png")), "PNG"));
 }
 
 }  // namespace
