@@ -1,5 +1,6 @@
 #include "output/AnalysisLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -70,7 +71,12 @@ void RedundancyLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
                 QStringLiteral("Χωρίς πλεονάζουσες παρατηρήσεις το μοντέλο περνά από όλα τα σημεία "
                                "και το σφάλμα της μονάδας βάρους σ0 δεν μπορεί να εκτιμηθεί."));
   } else {
-    line.Figure(QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, 3, d)),
+    // Three significant digits at least, so that a small s0 does not read
+    // as zero; an exact fit's rounding noise as zero.
+    int decimals = 3;
+    if (!a.exact && *a.sigma0 > 0.0 && std::isfinite(*a.sigma0))
+      decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(*a.sigma0))), 3, 12);
+    line.Figure(QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, decimals, d)),
                 QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους σ0² = [vv] / r: "
                                "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
                                "υπόλοιπα."));
