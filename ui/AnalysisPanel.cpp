@@ -140,6 +140,8 @@ void AnalysisLinesView::paintEvent(QPaintEvent*) {
 
 AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AnalysisPanel"));
+  // Opaque: the results lines scroll beneath it.
+  setAutoFillBackground(true);
   picture_ = new AnalysisPictureView(this);
   lines_ = new AnalysisLinesView(this);
   connect(&picture_->SaveAction(), &QAction::triggered, this, &AnalysisPanel::SavePicture);
