@@ -52,6 +52,8 @@ struct ModelSummary {
   int redundancy = 0;
   double vtv = 0.0;
   std::optional<double> sigma0;  // none when r = 0
+  // r = 0, or s0 <= kExactFitRelative * the largest |known coordinate|, or
+  // a smaller model that this one contains fits exactly.
   bool exact = false;
 };
 
@@ -97,6 +99,9 @@ struct FitAnalysis {
   // u x u of it used, in the order: similarity A1, B1, a = A2 = B3,
   // b = B2 = -A3; affine A1, A2, A3, B1, B2, B3; bilinear A1..A4, B1..B4.
   std::array<std::array<double, 8>, 8> qxx{};
+  // vtv and s0 of the residuals formed in reduced coordinates, free of the
+  // rounding that national-grid coordinates put into the shown ones (whose
+  // sum of squares may differ by some 1e-7 relative).
   double vtv = 0.0;
   std::optional<double> sigma0;  // none when r = 0
   // The figures of the results window and the report: divided by n - 1 and
@@ -110,8 +115,10 @@ struct FitAnalysis {
   // The outlier test (r >= 2 and not exact).
   double alpha = kOutlierAlpha;
   std::optional<double> criticalTau;
-  std::optional<std::size_t> largestTau;  // index into points, of the largest |tau|
-  std::optional<std::size_t> suspect;     // index into points
+  // Index into points of the largest |tau|, whenever there is a tau (r >= 1,
+  // not exact), also without a test.
+  std::optional<std::size_t> largestTau;
+  std::optional<std::size_t> suspect;  // index into points
 
   std::vector<ModelSummary> models;  // every model the points can fit
   std::vector<ModelTest> tests;      // similarity -> affine, affine -> bilinear

@@ -10,7 +10,9 @@
 
 #include "batch/Plot.h"
 #include "batch/TerminalWindowing.h"
+#include "output/AnalysisJson.h"
 #include "output/Results.h"
+#include "output/SolutionAnalysis.h"
 #include "output/WriteReport.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
@@ -21,27 +23,34 @@ namespace {
 constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
     "[--plot FILE] INPUT REPORT\n"
+    "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
-    "REPORT, as the windows' processing and report commands do.\n"
+    "REPORT, as the windows' processing and report commands do. With --json it\n"
+    "prints the analysis of the fit as one JSON object instead, and writes no\n"
+    "report.\n"
     "\n"
     "  --model KIND    similarity, affine or bilinear\n"
     "  --answer TEXT   the answer to the acceptance question; exactly n or N\n"
     "                  rejects, any other text (or none) accepts\n"
     "  --append        append the report to REPORT instead of emptying it\n"
+    "  --json          print the analysis of the fit as JSON; no report\n"
     "  --plot FILE     also write the picture of the fit to FILE: PNG, SVG or\n"
     "                  PDF, by its extension (.png, .svg, .pdf)\n"
     "  --help          print this text\n"
     "  --version       print the version\n"
     "\n"
-    "Exit status: 0 report written; 1 solution rejected, no report; 2 usage\n"
-    "error; 3 input file refused; 4 report or picture not written.\n";
+    "Exit status: 0 report written (with --json: the JSON printed); 1 solution\n"
+    "rejected, no report; 2 usage error; 3 input file refused; 4 report (or\n"
+    "JSON, or picture) not written.\n";
 
 struct Options {
   std::int16_t kind = 0;
   QString answer;
   bool append = false;
+  bool json = false;
+  bool answered = false;
   QString input;
   QString report;
   QString plot;
@@ -80,6 +89,10 @@ Parsed Parse(const QStringList& args, Options& o) {
       o.append = true;
       continue;
     }
+    if (a == QStringLiteral("--json")) {
+      o.json = true;
+      continue;
+    }
     // The options that take a value: "--name VALUE" or "--name=VALUE".
     QString name = a;
     std::optional<QString> value;
@@ -101,6 +114,7 @@ Parsed Parse(const QStringList& args, Options& o) {
     }
     if (name == QStringLiteral("--answer")) {
       o.answer = *value;
+      o.answered = true;
     } else if (name == QStringLiteral("--plot")) {
       if (!IsPictureName(*value)) {
         Complain(QStringLiteral("--plot %1: the picture is PNG, SVG or PDF, named by its "
@@ -121,6 +135,18 @@ Parsed Parse(const QStringList& args, Options& o) {
     Complain(QStringLiteral("--model is required"));
     return Parsed::Error;
   }
+  if (o.json) {
+    if (o.append || o.answered) {
+      Complain(QStringLiteral("--json writes no report and asks nothing: no --append or --answer"));
+      return Parsed::Error;
+    }
+    if (positional.size() != 1 || positional[0].isEmpty()) {
+      Complain(QStringLiteral("--json takes one INPUT file and no REPORT"));
+      return Parsed::Error;
+    }
+    o.input = positional[0];
+    return Parsed::Run;
+  }
   if (positional.size() != 2 || positional[0].isEmpty() || positional[1].isEmpty()) {
     Complain(QStringLiteral("an INPUT and a REPORT file are required"));
     return Parsed::Error;
@@ -128,6 +154,16 @@ Parsed Parse(const QStringList& args, Options& o) {
   o.input = positional[0];
   o.report = positional[1];
   return Parsed::Run;
+}
+
+// The analysis of the solution just computed, as JSON on standard output.
+int PrintAnalysisJson(const ProgramState& s) {
+  std::int16_t Status = 1;
+  const FitAnalysis analysis = AnalyseSolution(s, Status);
+  if (Status != 0) return 1;
+  const QByteArray json = AnalysisJson(s, analysis);
+  std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 4;
 }
 
 }  // namespace
@@ -161,13 +197,21 @@ int RunBatch(int argc, char* argv[]) {
   s.FileChosen[2] = true;
   s.OutputStarted = o.append;
 
-  TerminalWindowing w(o.answer, stdout, stderr);
+  // With --json the results lines are not printed: standard output holds
+  // the JSON alone.
+  TerminalWindowing w(o.answer, o.json ? nullptr : stdout, stderr);
   if (!ReadControlFile(s, w)) return 3;
   s.TransformKind = o.kind;
   std::int16_t Status = 1;
   ComputeTransformation(s, w, Status);
   w.Flush();
   if (Status != 0) return 1;
+  // The picture before the JSON, so that a picture not written leaves
+  // standard output empty.
+  if (o.json) {
+    if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
+    return PrintAnalysisJson(s);
+  }
   switch (WriteReport(s, w)) {
     case ReportOutcome::Written:
       if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;

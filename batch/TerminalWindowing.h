@@ -12,7 +12,7 @@
 namespace coordconv {
 
 // A character surface (column unit one character) whose finished lines are
-// written to a stream as UTF-8, one per line.
+// written to a stream as UTF-8, one per line (none when the stream is null).
 class StreamSurface : public DrawingSurface {
  public:
   explicit StreamSurface(std::FILE* stream) : stream_(stream) {}
@@ -37,6 +37,7 @@ class StreamSurface : public DrawingSurface {
 
 class TerminalWindowing : public Windowing {
  public:
+  // The results window's lines go to `out`, or nowhere when it is null.
   TerminalWindowing(QString answer, std::FILE* out, std::FILE* err);
 
   void MessageBox(const QString& text) override;

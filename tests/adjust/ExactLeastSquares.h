@@ -283,7 +283,9 @@ inline Big CriticalTauExact(int r, int n) {
 }
 
 // P(F(2, nu) > f) in closed form: I_z(1, b) = 1 - (1 - z)^b gives
-// (nu / (nu + 2 f))^(nu / 2).
+// (nu / (nu + 2 f))^(nu / 2). Evaluated in 100 digits from the exact F, it
+// checks Boost.Math's survival function and the F formed from the fit's own
+// sums at once, with no part of the library under test in the reference.
 inline Big FisherTwoSurvivalExact(const Big& f, int nu) {
   return pow(nu / (nu + 2 * f), Big(nu) / 2);
 }

@@ -84,7 +84,7 @@ Points HiddenBlunder() {
   p.d.KX[14] += 0.19;
   // New points: the cluster's centre, between the cluster and the far
   // point, and beyond the far point.
-  const double nx[] = {1500.0, 1700.0, 2100.0}, ny[] = {2300.0, 2450.0, 2800.0};
+  const double nx[] = {1500.0, 1664.34, 2100.0}, ny[] = {2300.0, 2526.68, 2800.0};
   for (int k = 0; k < 3; ++k) {
     p.newIds.push_back(900 + k);
     p.newX.push_back(nx[k]);

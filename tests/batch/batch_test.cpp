@@ -40,10 +40,7 @@ QByteArray Fixture(const char* name) {
   return ReadBytes(SourcePath(QStringLiteral("tests/fixtures/report/") + QString::fromUtf8(name)));
 }
 
-struct Outcome {
-  int exitCode = -1;
-  QByteArray out, err;
-};
+using Outcome = testing::CommandOutcome;
 
 class BatchTest : public ::testing::Test {
  protected:
@@ -61,25 +58,7 @@ class BatchTest : public ::testing::Test {
   Outcome Batch(QStringList args, const QStringList& environment = {}) const {
     for (QString& a : args)
       if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    for (const QString& setting : environment) {
-      const qsizetype eq = setting.indexOf(u'=');
-      if (eq < 0)
-        env.remove(setting);
-      else
-        env.insert(setting.left(eq), setting.mid(eq + 1));
-    }
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args);
-    Outcome r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return testing::RunBatchCommand(args, environment);
   }
 
   QTemporaryDir dir_;

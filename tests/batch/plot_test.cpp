@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "tests/support/TestFiles.h"
@@ -14,32 +13,18 @@ namespace {
 using testing::ReadBytes;
 using testing::SourcePath;
 
-struct PlotRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
+using PlotRun = testing::CommandOutcome;
 
-// Runs the command under the C locale with the given platform setting
-// (none: unset); "@name" stands for a file of `dir`.
+// Runs the command with the given platform setting (none: unset) and no
+// display; "@name" stands for a file of `dir`.
 PlotRun Batch(const QTemporaryDir& dir, QStringList args, const char* platform = nullptr) {
   for (QString& a : args)
     if (a.startsWith(u'@')) a = dir.filePath(a.mid(1));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  env.remove(QStringLiteral("DISPLAY"));
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  QStringList environment = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                             QStringLiteral("QT_QPA_PLATFORM")};
   if (platform != nullptr)
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args);
-  PlotRun r;
-  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return r;
-  r.exitCode = p.exitCode();
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+    environment.append(QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform));
+  return testing::RunBatchCommand(args, environment);
 }
 
 const QString kExample = SourcePath(QStringLiteral("examples/far-point.txt"));
@@ -73,6 +58,23 @@ TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
   const PlotRun r =
       Batch(dir, {"--plot=@fit2.png", "--answer", "n", "--model", "affine", kExample, "@r.txt"});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+}
+
+TEST(BatchPlot, WithTheJson) {
+  QTemporaryDir dir;
+  const PlotRun json = Batch(dir, {"--model", "bilinear", "--json", kExample});
+  ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+  const PlotRun r = Batch(dir, {"--model", "bilinear", "--json", "--plot", "@fit.svg", kExample});
+  EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+  EXPECT_EQ(r.out, json.out) << "the same JSON, and nothing else";
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+  EXPECT_TRUE(ReadBytes(dir.filePath(QStringLiteral("fit.svg"))).startsWith("<?xml"));
+  // A picture that cannot be written: exit 4, and no JSON.
+  const PlotRun failed =
+      Batch(dir, {"--model", "bilinear", "--json", "--plot", "@missing/fit.png", kExample});
+  EXPECT_EQ(failed.exitCode, 4);
+  EXPECT_TRUE(failed.out.isEmpty());
+  EXPECT_TRUE(failed.err.contains("missing/fit.png")) << failed.err.constData();
 }
 
 TEST(BatchPlot, RefusedNamesAndUnwritablePlaces) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace coordconv::testing {
 
@@ -14,5 +15,16 @@ QByteArray ReadBytes(const QString& path);
 
 // Writes bytes to a file, creating or emptying it; false on failure.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+// What a run of the built batch command gave.
+struct CommandOutcome {
+  int exitCode = -1;  // -1: it did not end normally
+  QByteArray out, err;
+};
+
+// Runs the built coordconv2d-batch with the arguments under LC_ALL=C.UTF-8,
+// with the environment changed by `environment`: "NAME=VALUE" sets a
+// variable, "NAME" removes it.
+CommandOutcome RunBatchCommand(const QStringList& args, const QStringList& environment = {});
 
 }  // namespace coordconv::testing

@@ -1,0 +1,146 @@
+#include "output/AnalysisJson.h"
+
+#include <optional>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace coordconv {
+namespace {
+
+// Qt writes a double as the shortest text that reads back as the same
+// double (QLocale::FloatingPointShortest), and a value that is not finite
+// as null.
+QJsonValue Number(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+QString Key(const char* prefix, std::size_t k) {
+  return QString::fromLatin1(prefix) + QString::number(k);
+}
+
+// The title as read, without the spaces that fit it to 80 characters.
+QString Unpadded(const QString& title) {
+  qsizetype end = title.size();
+  while (end > 0 && title[end - 1] == u' ') --end;
+  return title.left(end);
+}
+
+}  // namespace
+
+const char* ModelKey(int kind) {
+  switch (kind) {
+    case kSimilarity:
+      return "similarity";
+    case kAffine:
+      return "affine";
+    case kBilinear:
+      return "bilinear";
+    default:
+      return "";
+  }
+}
+
+QByteArray AnalysisJson(const ProgramState& s, const FitAnalysis& a) {
+  QJsonObject o;
+  o[u"title"] = Unpadded(s.Title);
+  o[u"model"] = QString::fromLatin1(ModelKey(a.kind));
+  o[u"control_points"] = a.n;
+  o[u"unknowns"] = a.unknowns;
+  o[u"redundancy"] = a.redundancy;
+
+  QJsonObject coefficients;
+  QJsonObject sd;
+  for (std::size_t k = 1; k <= 4; ++k) {
+    coefficients[Key("A", k)] = a.coefficients.A[k];
+    coefficients[Key("B", k)] = a.coefficients.B[k];
+    if (a.sdA[k]) sd[Key("A", k)] = *a.sdA[k];
+    if (a.sdB[k]) sd[Key("B", k)] = *a.sdB[k];
+  }
+  o[u"coefficients"] = coefficients;
+  o[u"coefficient_sd"] = a.sigma0 ? QJsonValue(sd) : QJsonValue();
+
+  o[u"vtv"] = a.vtv;
+  o[u"sigma0"] = Number(a.sigma0);
+  o[u"sigma_x"] = a.sigmaX;
+  o[u"sigma_y"] = a.sigmaY;
+  o[u"rms"] = a.rms;
+
+  if (a.similarity) {
+    const SimilarityParameters& p = *a.similarity;
+    QJsonObject similarity;
+    similarity[u"scale"] = p.scale;
+    similarity[u"scale_sd"] = Number(p.scaleSd);
+    similarity[u"rotation_gon"] = p.rotationGon;
+    similarity[u"rotation_gon_sd"] = Number(p.rotationGonSd);
+    similarity[u"rotation_deg"] = p.rotationDeg;
+    o[u"similarity"] = similarity;
+  }
+
+  QJsonArray points;
+  for (const PointAnalysis& p : a.points) {
+    QJsonObject point;
+    point[u"position"] = p.position;
+    point[u"id"] = static_cast<qint64>(p.id);
+    point[u"vx"] = p.vx;
+    point[u"vy"] = p.vy;
+    point[u"redundancy_x"] = p.redundancyX;
+    point[u"redundancy_y"] = p.redundancyY;
+    point[u"tau_x"] = Number(p.tauX);
+    point[u"tau_y"] = Number(p.tauY);
+    point[u"suspect"] = p.suspect;
+    points.append(point);
+  }
+  o[u"points"] = points;
+
+  QJsonObject outlier;
+  outlier[u"alpha"] = a.alpha;
+  outlier[u"critical_tau"] = Number(a.criticalTau);
+  outlier[u"suspect"] =
+      a.suspect ? QJsonValue(static_cast<qint64>(a.points[*a.suspect].id)) : QJsonValue();
+  o[u"outlier_test"] = outlier;
+
+  QJsonArray models;
+  for (const ModelSummary& m : a.models) {
+    QJsonObject model;
+    model[u"model"] = QString::fromLatin1(ModelKey(m.kind));
+    model[u"redundancy"] = m.redundancy;
+    model[u"vtv"] = m.vtv;
+    model[u"sigma0"] = Number(m.sigma0);
+    models.append(model);
+  }
+  o[u"models"] = models;
+
+  QJsonArray tests;
+  for (const ModelTest& t : a.tests) {
+    QJsonObject test;
+    test[u"from"] = QString::fromLatin1(ModelKey(t.fromKind));
+    test[u"to"] = QString::fromLatin1(ModelKey(t.toKind));
+    test[u"F"] = Number(t.F);
+    test[u"df1"] = t.df1;
+    test[u"df2"] = t.df2;
+    test[u"p"] = Number(t.p);
+    tests.append(test);
+  }
+  o[u"tests"] = tests;
+
+  QJsonArray newPoints;
+  for (const NewPointAnalysis& p : a.newPoints) {
+    QJsonObject point;
+    point[u"id"] = static_cast<qint64>(p.id);
+    point[u"x"] = p.x;
+    point[u"y"] = p.y;
+    point[u"X"] = p.X;
+    point[u"Y"] = p.Y;
+    point[u"sd_X"] = Number(p.sdX);
+    point[u"sd_Y"] = Number(p.sdY);
+    point[u"inside"] = p.inside;
+    newPoints.append(point);
+  }
+  o[u"new_points"] = newPoints;
+
+  return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace coordconv

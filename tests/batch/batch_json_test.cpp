@@ -1,0 +1,384 @@
+// The batch command's --json: the keys, the figures (to the bit those of the
+// analysis shown beside the results in the windows, whose agreement with the
+// exact analysis tests/adjust/analysis_test.cpp checks), the nulls of exact
+// fits, numbers as the shortest text that reads back, and the failures with
+// nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "adjust/Analysis.h"
+#include "output/Results.h"
+#include "state/Cp1253.h"
+#include "state/ReadControlFile.h"
+#include "tests/support/FakeWindowing.h"
+#include "tests/support/TestFiles.h"
+
+namespace coordconv {
+namespace {
+
+using testing::CommandOutcome;
+using testing::FakeWindowing;
+using testing::RunBatchCommand;
+using testing::SourcePath;
+using testing::WriteBytes;
+
+// The 14-point similarity case of tests/adjust/analysis_test.cpp as a file:
+// 13 control points close together, 500 far out with 19 cm on its known X;
+// then three new points, the first two inside the control area.
+constexpr char kHiddenBlunder[] =
+    "14 points with 19 cm on the far-out one\r\n"
+    "101,481250.000,4203180.000\r\n102,481310.000,4203180.000\r\n103,481190.000,4203180.000\r\n"
+    "104,481250.000,4203240.000\r\n105,481250.000,4203120.000\r\n106,481292.000,4203222.000\r\n"
+    "107,481208.000,4203222.000\r\n108,481292.000,4203138.000\r\n109,481208.000,4203138.000\r\n"
+    "110,481270.000,4203155.000\r\n111,481225.000,4203195.000\r\n112,481280.000,4203200.000\r\n"
+    "113,481235.000,4203145.000\r\n500,481698.190,4203516.000\r\n"
+    "101,1500.007,2299.996\r\n102,1557.309,2317.734\r\n103,1442.687,2282.261\r\n"
+    "104,1482.271,2357.327\r\n105,1517.725,2242.681\r\n106,1527.719,2352.531\r\n"
+    "107,1447.459,2327.717\r\n108,1552.538,2272.284\r\n109,1472.290,2247.457\r\n"
+    "110,1526.503,2282.030\r\n111,1471.683,2306.936\r\n112,1522.755,2327.974\r\n"
+    "113,1496.005,2262.139\r\n500,1828.680,2753.368\r\n"
+    "900,1500.000,2300.000\r\n901,1664.340,2526.680\r\n902,2100.000,2800.000\r\n0,0,0\r\n";
+constexpr char kCollinear[] =
+    "collinear\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n0,0,0\r\n";
+constexpr char kThrice[] = "thrice\r\n1,0,0\r\n1,10,0\r\n1,20,0\r\n2,5,5\r\n0,0,0\r\n";
+
+class BatchJsonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(WriteBytes(Path("blunder.txt"), kHiddenBlunder));
+    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), kCollinear));
+    ASSERT_TRUE(WriteBytes(Path("thrice.txt"), kThrice));
+  }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  // The command with --json; "@name" stands for a file of the test's folder.
+  CommandOutcome Json(QStringList args) const {
+    for (QString& a : args)
+      if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1));
+    return RunBatchCommand(args);
+  }
+
+  QTemporaryDir dir_;
+};
+
+QString Example() { return SourcePath(QStringLiteral("examples/example.txt")); }
+
+// The analysis the windows show for the file and model.
+std::optional<FitAnalysis> ShownInTheWindows(const QString& input, int kind) {
+  ProgramState s;
+  FakeWindowing w;
+  s.InputFileName = input;
+  s.FileChosen[1] = true;
+  if (!ReadControlFile(s, w)) return std::nullopt;
+  s.TransformKind = static_cast<std::int16_t>(kind);
+  std::int16_t status = 1;
+  ComputeTransformation(s, w, status);
+  if (status != 0 || w.analyses.size() != 1) return std::nullopt;
+  return w.analyses.front();
+}
+
+std::set<QString> Keys(const QJsonObject& o) {
+  const QStringList keys = o.keys();
+  return {keys.begin(), keys.end()};
+}
+
+std::set<QString> KeySet(std::initializer_list<const char*> names) {
+  std::set<QString> out;
+  for (const char* n : names) out.insert(QString::fromLatin1(n));
+  return out;
+}
+
+// A figure that may be null.
+void ExpectFigure(const QJsonValue& v, const std::optional<double>& expected, const char* what) {
+  if (!expected) {
+    EXPECT_TRUE(v.isNull()) << what;
+    return;
+  }
+  ASSERT_TRUE(v.isDouble()) << what;
+  EXPECT_EQ(v.toDouble(), *expected) << what;
+}
+
+QJsonObject Parse(const CommandOutcome& r) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.constData();
+  EXPECT_TRUE(doc.isObject());
+  return doc.object();
+}
+
+// Every key, and every figure to the bit that of the analysis shown in the
+// windows for the same file and model.
+void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString& title) {
+  std::set<QString> top =
+      KeySet({"title", "model", "control_points", "unknowns", "redundancy", "coefficients",
+              "coefficient_sd", "vtv", "sigma0", "sigma_x", "sigma_y", "rms", "points",
+              "outlier_test", "models", "tests", "new_points"});
+  if (a.kind == kSimilarity) top.insert(QStringLiteral("similarity"));
+  EXPECT_EQ(Keys(o), top);
+  EXPECT_EQ(o[u"title"].toString(), title);
+  const char* models[] = {"", "similarity", "affine", "bilinear"};
+  EXPECT_EQ(o[u"model"].toString(), QString::fromLatin1(models[a.kind]));
+  EXPECT_EQ(o[u"control_points"].toInt(), a.n);
+  EXPECT_EQ(o[u"unknowns"].toInt(), a.unknowns);
+  EXPECT_EQ(o[u"redundancy"].toInt(), a.redundancy);
+
+  const QJsonObject coefficients = o[u"coefficients"].toObject();
+  EXPECT_EQ(Keys(coefficients), KeySet({"A1", "A2", "A3", "A4", "B1", "B2", "B3", "B4"}));
+  std::set<QString> estimated = KeySet({"A1", "A2", "A3", "B1", "B2", "B3"});
+  if (a.kind == kBilinear) estimated.insert({QStringLiteral("A4"), QStringLiteral("B4")});
+  EXPECT_EQ(o[u"coefficient_sd"].isNull(), a.redundancy == 0);
+  if (a.redundancy > 0) {
+    EXPECT_EQ(Keys(o[u"coefficient_sd"].toObject()), estimated);
+  }
+  for (std::size_t k = 1; k <= 4; ++k) {
+    const QString A = QStringLiteral("A%1").arg(k), B = QStringLiteral("B%1").arg(k);
+    EXPECT_EQ(coefficients[A].toDouble(), a.coefficients.A[k]);
+    EXPECT_EQ(coefficients[B].toDouble(), a.coefficients.B[k]);
+    if (a.redundancy > 0 && estimated.count(A)) {
+      ExpectFigure(o[u"coefficient_sd"].toObject()[A], a.sdA[k], "sd A");
+      ExpectFigure(o[u"coefficient_sd"].toObject()[B], a.sdB[k], "sd B");
+    }
+  }
+  ExpectFigure(o[u"vtv"], a.vtv, "vtv");
+  ExpectFigure(o[u"sigma0"], a.sigma0, "sigma0");
+  ExpectFigure(o[u"sigma_x"], a.sigmaX, "sigma_x");
+  ExpectFigure(o[u"sigma_y"], a.sigmaY, "sigma_y");
+  ExpectFigure(o[u"rms"], a.rms, "rms");
+
+  if (a.similarity) {
+    const QJsonObject sim = o[u"similarity"].toObject();
+    EXPECT_EQ(Keys(sim),
+              KeySet({"scale", "scale_sd", "rotation_gon", "rotation_gon_sd", "rotation_deg"}));
+    ExpectFigure(sim[u"scale"], a.similarity->scale, "scale");
+    ExpectFigure(sim[u"scale_sd"], a.similarity->scaleSd, "scale_sd");
+    ExpectFigure(sim[u"rotation_gon"], a.similarity->rotationGon, "rotation_gon");
+    ExpectFigure(sim[u"rotation_gon_sd"], a.similarity->rotationGonSd, "rotation_gon_sd");
+    ExpectFigure(sim[u"rotation_deg"], a.similarity->rotationDeg, "rotation_deg");
+  }
+
+  const QJsonArray points = o[u"points"].toArray();
+  ASSERT_EQ(points.size(), static_cast<qsizetype>(a.points.size()));
+  for (qsizetype k = 0; k < points.size(); ++k) {
+    const QJsonObject p = points[k].toObject();
+    const PointAnalysis& e = a.points[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Keys(p), KeySet({"position", "id", "vx", "vy", "redundancy_x", "redundancy_y",
+                               "tau_x", "tau_y", "suspect"}));
+    EXPECT_EQ(p[u"position"].toInt(), e.position);
+    EXPECT_EQ(p[u"id"].toInt(), e.id);
+    ExpectFigure(p[u"vx"], e.vx, "vx");
+    ExpectFigure(p[u"vy"], e.vy, "vy");
+    ExpectFigure(p[u"redundancy_x"], e.redundancyX, "redundancy_x");
+    ExpectFigure(p[u"redundancy_y"], e.redundancyY, "redundancy_y");
+    ExpectFigure(p[u"tau_x"], e.tauX, "tau_x");
+    ExpectFigure(p[u"tau_y"], e.tauY, "tau_y");
+    EXPECT_EQ(p[u"suspect"].toBool(), e.suspect);
+    EXPECT_TRUE(p[u"suspect"].isBool());
+  }
+
+  const QJsonObject outlier = o[u"outlier_test"].toObject();
+  EXPECT_EQ(Keys(outlier), KeySet({"alpha", "critical_tau", "suspect"}));
+  EXPECT_EQ(outlier[u"alpha"].toDouble(), 0.05);
+  ExpectFigure(outlier[u"critical_tau"], a.criticalTau, "critical_tau");
+  if (a.suspect)
+    EXPECT_EQ(outlier[u"suspect"].toInt(), a.points[*a.suspect].id);
+  else
+    EXPECT_TRUE(outlier[u"suspect"].isNull());
+
+  const QJsonArray ms = o[u"models"].toArray();
+  ASSERT_EQ(ms.size(), static_cast<qsizetype>(a.models.size()));
+  for (qsizetype k = 0; k < ms.size(); ++k) {
+    const QJsonObject m = ms[k].toObject();
+    const ModelSummary& e = a.models[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Keys(m), KeySet({"model", "redundancy", "vtv", "sigma0"}));
+    EXPECT_EQ(m[u"model"].toString(), QString::fromLatin1(models[e.kind]));
+    EXPECT_EQ(m[u"redundancy"].toInt(), e.redundancy);
+    ExpectFigure(m[u"vtv"], e.vtv, "model vtv");
+    ExpectFigure(m[u"sigma0"], e.sigma0, "model sigma0");
+  }
+
+  const QJsonArray tests = o[u"tests"].toArray();
+  ASSERT_EQ(tests.size(), static_cast<qsizetype>(a.tests.size()));
+  for (qsizetype k = 0; k < tests.size(); ++k) {
+    const QJsonObject t = tests[k].toObject();
+    const ModelTest& e = a.tests[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Keys(t), KeySet({"from", "to", "F", "df1", "df2", "p"}));
+    EXPECT_EQ(t[u"from"].toString(), QString::fromLatin1(models[e.fromKind]));
+    EXPECT_EQ(t[u"to"].toString(), QString::fromLatin1(models[e.toKind]));
+    ExpectFigure(t[u"F"], e.F, "F");
+    EXPECT_EQ(t[u"df1"].toInt(), 2);
+    EXPECT_EQ(t[u"df2"].toInt(), e.df2);
+    ExpectFigure(t[u"p"], e.p, "p");
+  }
+
+  const QJsonArray news = o[u"new_points"].toArray();
+  ASSERT_EQ(news.size(), static_cast<qsizetype>(a.newPoints.size()));
+  for (qsizetype k = 0; k < news.size(); ++k) {
+    const QJsonObject p = news[k].toObject();
+    const NewPointAnalysis& e = a.newPoints[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Keys(p), KeySet({"id", "x", "y", "X", "Y", "sd_X", "sd_Y", "inside"}));
+    EXPECT_EQ(p[u"id"].toInt(), e.id);
+    ExpectFigure(p[u"x"], e.x, "x");
+    ExpectFigure(p[u"y"], e.y, "y");
+    ExpectFigure(p[u"X"], e.X, "X");
+    ExpectFigure(p[u"Y"], e.Y, "Y");
+    ExpectFigure(p[u"sd_X"], e.sdX, "sd_X");
+    ExpectFigure(p[u"sd_Y"], e.sdY, "sd_Y");
+    EXPECT_EQ(p[u"inside"].toBool(), e.inside);
+    EXPECT_TRUE(p[u"inside"].isBool());
+  }
+}
+
+TEST_F(BatchJsonTest, PrintsTheAnalysisShownInTheWindows) {
+  struct Case {
+    const char* file;  // "@name" in the test's folder, or the example
+    int kind;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"example", 1, "Μετατροπή συντεταγμένων από το τσικάρι"},
+      {"example", 2, "Μετατροπή συντεταγμένων από το τσικάρι"},
+      {"example", 3, "Μετατροπή συντεταγμένων από το τσικάρι"},
+      {"@blunder.txt", 1, "14 points with 19 cm on the far-out one"},
+      {"@blunder.txt", 2, "14 points with 19 cm on the far-out one"},
+      {"@blunder.txt", 3, "14 points with 19 cm on the far-out one"},
+  };
+  const char* models[] = {"", "similarity", "affine", "bilinear"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + models[c.kind]);
+    const QString file = QString::fromUtf8(c.file);
+    const QString input = file == QStringLiteral("example") ? Example() : Path(c.file + 1);
+    const CommandOutcome r =
+        Json({"--model", QString::fromLatin1(models[c.kind]), "--json", input});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    const std::optional<FitAnalysis> shown = ShownInTheWindows(input, c.kind);
+    ASSERT_TRUE(shown);
+    ExpectTheAnalysis(Parse(r), *shown, QString::fromUtf8(c.title));
+  }
+  // No report is written beside the input, and none in the folder.
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The help window's worked example with the affine model fits exactly: no
+// tau, no critical value, no suspect, and a test with F and p null; with the
+// bilinear model there is no redundancy.
+TEST_F(BatchJsonTest, ExactFitsGiveNulls) {
+  const QJsonObject affine = Parse(Json({"--model", "affine", "--json", Example()}));
+  EXPECT_TRUE(affine[u"outlier_test"].toObject()[u"critical_tau"].isNull());
+  EXPECT_TRUE(affine[u"outlier_test"].toObject()[u"suspect"].isNull());
+  for (const QJsonValue p : affine[u"points"].toArray()) {
+    EXPECT_TRUE(p.toObject()[u"tau_x"].isNull());
+    EXPECT_TRUE(p.toObject()[u"tau_y"].isNull());
+    EXPECT_FALSE(p.toObject()[u"suspect"].toBool());
+  }
+  const QJsonArray tests = affine[u"tests"].toArray();
+  ASSERT_EQ(tests.size(), 1);
+  EXPECT_TRUE(tests[0].toObject()[u"F"].isNull());
+  EXPECT_TRUE(tests[0].toObject()[u"p"].isNull());
+  EXPECT_EQ(affine[u"new_points"].toArray().size(), 7);
+
+  const QJsonObject bilinear = Parse(Json({"--model", "bilinear", "--json", Example()}));
+  EXPECT_EQ(bilinear[u"redundancy"].toInt(), 0);
+  EXPECT_TRUE(bilinear[u"sigma0"].isNull());
+  EXPECT_TRUE(bilinear[u"coefficient_sd"].isNull());
+  for (const QJsonValue p : bilinear[u"new_points"].toArray()) {
+    EXPECT_TRUE(p.toObject()[u"sd_X"].isNull());
+    EXPECT_TRUE(p.toObject()[u"sd_Y"].isNull());
+  }
+}
+
+TEST_F(BatchJsonTest, NamesTheFarOutPointAsTheSuspect) {
+  const QJsonObject o = Parse(Json({"--model", "similarity", "--json", "@blunder.txt"}));
+  EXPECT_EQ(o[u"outlier_test"].toObject()[u"suspect"].toInt(), 500);
+  const QJsonArray news = o[u"new_points"].toArray();
+  ASSERT_EQ(news.size(), 3);
+  EXPECT_TRUE(news[0].toObject()[u"inside"].toBool());
+  EXPECT_TRUE(news[1].toObject()[u"inside"].toBool());
+  EXPECT_FALSE(news[2].toObject()[u"inside"].toBool());
+}
+
+// The significant digits of a number's text: no sign, point, exponent,
+// leading or trailing zeros.
+std::string Digits(const std::string& text) {
+  std::string d;
+  for (const char ch : text) {
+    if (ch == 'e' || ch == 'E') break;
+    if (ch >= '0' && ch <= '9') d += ch;
+  }
+  const auto first = d.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  d.erase(0, first);
+  d.erase(d.find_last_not_of('0') + 1);
+  return d;
+}
+
+TEST_F(BatchJsonTest, NumbersAreTheShortestTextThatReadsBack) {
+  int numbers = 0;
+  for (const char* model : {"similarity", "affine", "bilinear"}) {
+    const CommandOutcome r = Json({"--model", model, "--json", "@blunder.txt"});
+    ASSERT_EQ(r.exitCode, 0);
+    const std::string text = r.out.toStdString();
+    const std::regex number(R"(-?\d+(\.\d+)?([eE][+-]?\d+)?)");
+    const std::regex valueStart(R"([:\[,]\s*$)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+         it != std::sregex_iterator(); ++it) {
+      // Only values: the digits of keys ("A1") and of the title are not.
+      const std::string before = text.substr(0, static_cast<std::size_t>(it->position()));
+      if (!std::regex_search(before.substr(before.size() > 8 ? before.size() - 8 : 0), valueStart))
+        continue;
+      const std::string token = it->str();
+      double v = 0.0;
+      const auto parsed = std::from_chars(token.data(), token.data() + token.size(), v);
+      ASSERT_EQ(parsed.ec, std::errc()) << token;
+      char buf[64];
+      const auto shortest = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+      EXPECT_EQ(Digits(token), Digits(std::string(buf, shortest.ptr))) << token;
+      ++numbers;
+    }
+  }
+  EXPECT_GT(numbers, 300);
+}
+
+TEST_F(BatchJsonTest, FailuresPrintNothingOnStandardOutput) {
+  const QString rejected = QString::fromUtf16(kRejectedSolutionText) + u'\n';
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--model", "affine", "--json", "@collinear.txt"}, 1, "singular normal equations"},
+      {{"--model", "affine", "--json", "@thrice.txt"}, 1, "an identifier three times"},
+      {{"--model", "affine", "--json", "@missing.txt"}, 3, "no such file"},
+      {{"--model", "affine", "--json", "@blunder.txt", "@report.txt"}, 2, "a REPORT"},
+      {{"--model", "affine", "--json"}, 2, "no INPUT"},
+      {{"--model", "affine", "--json", "--append", "@blunder.txt"}, 2, "--append"},
+      {{"--model", "affine", "--json", "--answer", "n", "@blunder.txt"}, 2, "--answer"},
+      {{"--json", "@blunder.txt"}, 2, "no model"},
+  };
+  for (const Case& c : cases) {
+    const CommandOutcome r = Json(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
+    EXPECT_TRUE(r.out.isEmpty()) << c.why << ": " << r.out.constData();
+    EXPECT_FALSE(r.err.isEmpty()) << c.why;
+  }
+  EXPECT_EQ(QString::fromUtf8(Json(cases[0].args).err), rejected);
+  EXPECT_FALSE(QFile::exists(Path("report.txt")));
+  // The usage names the option.
+  EXPECT_TRUE(Json({"--help"}).out.contains("--json"));
+}
+
+}  // namespace
+}  // namespace coordconv
