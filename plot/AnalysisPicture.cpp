@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "adjust/ConvexHull.h"
 #include "output/AnalysisLines.h"
 
 namespace coordconv {
@@ -43,17 +42,14 @@ QString LengthText(double length, QChar decimal) {
   return FixedNumber(length, std::clamp(decimals, 0, 12), decimal);
 }
 
-// The corners of the convex hull of the points; fewer than three when the
-// points have no area.
-QPolygonF HullOf(const std::vector<QPointF>& points) {
-  std::vector<double> x(points.size() + 1), y(points.size() + 1);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    x[i + 1] = points[i].x();
-    y[i + 1] = points[i].y();
-  }
+// The control area: the corners the analysis found, at measured positions;
+// fewer than three when the points have no area.
+QPolygonF ControlArea(const FitAnalysis& a) {
   QPolygonF hull;
-  for (const int k : ConvexHull(x, y, static_cast<int>(points.size())))
-    hull << points[static_cast<std::size_t>(k - 1)];
+  for (const std::size_t k : a.controlHull) {
+    if (k >= a.points.size() || !Finite(a.points[k].x, a.points[k].y)) return {};
+    hull << QPointF(a.points[k].x, a.points[k].y);
+  }
   return hull;
 }
 
@@ -133,10 +129,9 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
   const double gap = lh;  // between band items
 
   // The points in measured coordinates, finite ones only.
-  std::vector<QPointF> control, all;
+  std::vector<QPointF> all;
   for (const PointAnalysis& pt : a.points)
-    if (Finite(pt.x, pt.y)) control.emplace_back(pt.x, pt.y);
-  all = control;
+    if (Finite(pt.x, pt.y)) all.emplace_back(pt.x, pt.y);
   for (const NewPointAnalysis& np : a.newPoints)
     if (Finite(np.x, np.y)) all.emplace_back(np.x, np.y);
 
@@ -151,7 +146,7 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
                                      [](const NewPointAnalysis& np) { return np.inside; });
   const bool anyOutside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
                                       [](const NewPointAnalysis& np) { return !np.inside; });
-  const QPolygonF hull = HullOf(control);
+  const QPolygonF hull = ControlArea(a);
   const bool hasArea = hull.size() >= 3;
 
   // The band of scale bars and legend entries: laid out first with the

@@ -67,6 +67,7 @@ inline FitAnalysis ExampleSimilarity() {
                  SampleNewPoint(17, 2550, 2430, false), SampleNewPoint(18, 4245, 2445, false),
                  SampleNewPoint(19, 5955, 2460, false), SampleNewPoint(10, 7650, 2475, false),
                  SampleNewPoint(11, 870, 4470, false)};
+  a.controlHull = {0, 1, 2, 3};
   a.newPointsOutside = 7;
   return a;
 }
@@ -88,6 +89,7 @@ inline FitAnalysis ExactAffine() {
               {kAffine, 6, 2, 1e-25, 2e-13, true},
               {kBilinear, 8, 0, 0.0, std::nullopt, true}};
   a.tests = {{kSimilarity, kAffine, 2, 2, std::nullopt, std::nullopt, true}};
+  a.controlHull = {0, 1, 2, 3};
   a.newPoints = {SampleNewPoint(9, 50, 50, true)};
   return a;
 }
@@ -123,6 +125,7 @@ inline FitAnalysis SuspectSimilarity() {
   a.tests = {{kSimilarity, kAffine, 2, 22, 2.75, 0.0859, false},
              {kAffine, kBilinear, 2, 20, 1.43, 0.0004, false}};
   a.newPoints = {SampleNewPoint(77, 5150, 3100, true), SampleNewPoint(78, 12000, 3000, false)};
+  a.controlHull = {0, 3, 13, 12, 8};  // the cluster's corners and the far point
   a.newPointsOutside = 1;
   return a;
 }
