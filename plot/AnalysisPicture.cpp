@@ -30,6 +30,7 @@ bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 // The largest of 1, 2 and 5 times a power of ten that is not above `limit`
 // (limit > 0 and finite), so that a scale bar reads as a round number.
 double RoundLength(double limit) {
+  if (!(limit > 0.0) || !std::isfinite(limit)) return 1.0;
   const double base = std::pow(10.0, std::floor(std::log10(limit)));
   for (const double m : {5.0, 2.0, 1.0})
     if (m * base <= limit * (1.0 + 1e-9)) return m * base;
@@ -38,8 +39,9 @@ double RoundLength(double limit) {
 
 // A round length written with as many decimals as it needs.
 QString LengthText(double length, QChar decimal) {
-  const int decimals = length >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(length) - 1e-9));
-  return FixedNumber(length, std::clamp(decimals, 0, 12), decimal);
+  const double places =
+      length >= 1.0 || !(length > 0.0) ? 0.0 : std::ceil(-std::log10(length) - 1e-9);
+  return FixedNumber(length, static_cast<int>(std::clamp(places, 0.0, 12.0)), decimal);
 }
 
 // The control area: the corners the analysis found, at measured positions;
@@ -138,7 +140,9 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
   double vmax = 0.0;
   for (const PointAnalysis& pt : a.points)
     if (Finite(pt.x, pt.y) && Finite(pt.vx, pt.vy)) vmax = std::max(vmax, std::hypot(pt.vx, pt.vy));
-  const bool vectors = !a.exact && vmax > 0.0 && std::isfinite(vmax);
+  // Residuals are drawn when there are some, at a magnification that stays
+  // finite.
+  const bool vectors = !a.exact && vmax > 0.0 && std::isfinite(vmax) && std::isfinite(1e6 / vmax);
   const bool anySuspect = a.suspect.has_value();
   const bool anyWeak = std::any_of(a.points.begin(), a.points.end(),
                                    [](const PointAnalysis& pt) { return pt.Weak(); });

@@ -149,13 +149,20 @@ TEST(PicturePainting, DegenerateAnalysesPaint) {
     }
     return a;
   };
-  const std::pair<const char*, FitAnalysis> cases[] = {{"two points", twoPoints()},
-                                                       {"one spot", oneSpot()},
-                                                       {"zero residuals", zeroResiduals()},
-                                                       {"on one vertical", vertical()},
-                                                       {"not finite", notFinite()},
-                                                       {"national grid", nationalGrid()},
-                                                       {"empty", FitAnalysis{}}};
+  const auto extremes = [] {
+    FitAnalysis a = ExampleSimilarity();
+    a.points[0].x = 1e300;
+    a.points[1].x = -1e300;
+    a.points[2].vx = 1e-310;
+    a.points[3].vy = 1e-310;
+    a.points[0].vx = a.points[0].vy = a.points[1].vx = a.points[1].vy = 0.0;
+    return a;
+  };
+  const std::pair<const char*, FitAnalysis> cases[] = {
+      {"extremes", extremes()},          {"two points", twoPoints()},
+      {"one spot", oneSpot()},           {"zero residuals", zeroResiduals()},
+      {"on one vertical", vertical()},   {"not finite", notFinite()},
+      {"national grid", nationalGrid()}, {"empty", FitAnalysis{}}};
   for (const auto& [name, a] : cases) {
     const QImage image = Painted(a);
     EXPECT_GT(InkedPixels(image), 200) << name;
