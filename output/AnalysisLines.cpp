@@ -76,10 +76,11 @@ void RedundancyLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
     int decimals = 3;
     if (!a.exact && *a.sigma0 > 0.0 && std::isfinite(*a.sigma0))
       decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(*a.sigma0))), 3, 12);
-    line.Figure(QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, decimals, d)),
-                QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους σ0² = [vv] / r: "
-                               "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
-                               "υπόλοιπα."));
+    line.Figure(
+        QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, decimals, d)),
+        QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους, από σ0² = Σv² / r: "
+                       "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
+                       "υπόλοιπα."));
   }
   out.push_back(line.Done());
   if (a.exact && a.redundancy > 0)
@@ -115,9 +116,12 @@ void SimilarityLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
 }
 
 void OutlierLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
-  const QString testTip = QStringLiteral(
-      "Ο έλεγχος χονδροειδών σφαλμάτων συγκρίνει κάθε τυποποιημένο υπόλοιπο τ με την κρίσιμη "
-      "τιμή, σε επίπεδο σημαντικότητας 5 % για όλα τα σημεία μαζί.");
+  const QString percent = FixedNumber(100.0 * a.alpha, 0, d);
+  const QString noneTip =
+      QStringLiteral(
+          "Κανένα |τ| δεν ξεπερνά την κρίσιμη τιμή: ο έλεγχος χονδροειδών σφαλμάτων "
+          "δεν βρίσκει σφάλμα, σε επίπεδο σημαντικότητας %1 % για όλα τα σημεία μαζί.")
+          .arg(percent);
   if (a.exact) {
     out.push_back(LineBuilder()
                       .Figure(QStringLiteral("Έλεγχος χονδροειδών σφαλμάτων: δεν γίνεται, "
@@ -147,8 +151,9 @@ void OutlierLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out)
     if (any) line.Words(kGap);
     line.Figure(QStringLiteral("κρίσιμη τιμή τc = %1").arg(FixedNumber(*a.criticalTau, 2, d)),
                 QStringLiteral("Η κρίσιμη τιμή του ελέγχου: ένα |τ| μεγαλύτερο από αυτήν δείχνει "
-                               "χονδροειδές σφάλμα, με πιθανότητα λάθους 5 % για όλα τα σημεία "
-                               "μαζί."));
+                               "χονδροειδές σφάλμα, με πιθανότητα λάθους %1 % για όλα τα σημεία "
+                               "μαζί.")
+                    .arg(percent));
     any = true;
   }
   if (any) out.push_back(line.Done());
@@ -168,7 +173,7 @@ void OutlierLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out)
                                    "έλεγξε πρώτα τις συντεταγμένες του."))
             .Done());
   } else {
-    out.push_back(LineBuilder().Figure(QStringLiteral("Κανένα ύποπτο σημείο"), testTip).Done());
+    out.push_back(LineBuilder().Figure(QStringLiteral("Κανένα ύποπτο σημείο"), noneTip).Done());
   }
 }
 
@@ -213,9 +218,9 @@ void ComparisonLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
                       .arg(KindName(t.toKind)));
     } else {
       line.Figure(QStringLiteral("F = %1").arg(FixedNumber(*t.F, 2, d)),
-                  QStringLiteral("F = (([vv] μικρού - [vv] μεγάλου) / %1) / ([vv] μεγάλου / %2): η "
+                  QStringLiteral("F = ((Σv² μικρού - Σv² μεγάλου) / %1) / (Σv² μεγάλου / %2): η "
                                  "μείωση του αθροίσματος τετραγώνων των υπολοίπων ανά πρόσθετη "
-                                 "παράμετρο, σε μονάδες σ0².")
+                                 "παράμετρο, σε σχέση με το σ0² του μεγαλύτερου μοντέλου.")
                       .arg(t.df1)
                       .arg(t.df2))
           .Words(QStringLiteral(", "));
