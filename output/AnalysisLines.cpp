@@ -182,9 +182,13 @@ void WeakLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
   for (const PointAnalysis& p : a.points)
     if (p.Weak()) ids.append(Id(p.id));
   if (ids.isEmpty()) return;
-  constexpr qsizetype kShown = 4;
-  QString list = ids.mid(0, kShown).join(QStringLiteral(", "));
-  if (ids.size() > kShown) list += QStringLiteral(" και %1 ακόμη").arg(ids.size() - kShown);
+  // As many identifiers as the panel's width holds, then how many more.
+  constexpr qsizetype kListCharacters = 32;
+  QString list = ids.first();
+  qsizetype shown = 1;
+  while (shown < ids.size() && list.size() + 2 + ids[shown].size() <= kListCharacters)
+    list += QStringLiteral(", ") + ids[shown++];
+  if (shown < ids.size()) list += QStringLiteral(" και %1 ακόμη").arg(ids.size() - shown);
   out.push_back(
       LineBuilder()
           .Figure(QStringLiteral("Σημεία με ασθενή έλεγχο: %1").arg(list),
@@ -217,7 +221,9 @@ void ComparisonLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& o
                                  "δεν έχει τι να συγκρίνει.")
                       .arg(KindName(t.toKind)));
     } else {
-      line.Figure(QStringLiteral("F = %1").arg(FixedNumber(*t.F, 2, d)),
+      // Fewer decimals as F grows, so that the line keeps to the panel.
+      const int decimals = *t.F < 10.0 ? 2 : (*t.F < 1000.0 ? 1 : 0);
+      line.Figure(QStringLiteral("F = %1").arg(FixedNumber(*t.F, decimals, d)),
                   QStringLiteral("F = ((Σv² μικρού - Σv² μεγάλου) / %1) / (Σv² μεγάλου / %2): η "
                                  "μείωση του αθροίσματος τετραγώνων των υπολοίπων ανά πρόσθετη "
                                  "παράμετρο, σε σχέση με το σ0² του μεγαλύτερου μοντέλου.")

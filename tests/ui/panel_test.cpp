@@ -119,6 +119,32 @@ TEST_F(PanelTest, DrawnBesideTheResultsForEveryComputationAndReplacedByTheNext) 
   EXPECT_FALSE(panel.HasAnalysis());
 }
 
+// The widest lines the analysis can give: ten-digit identifiers, many weak
+// points, a large F, hundreds of new points.
+TEST(PanelLines, KeepToThePanelsWidth) {
+  Form2 form2;
+  FitAnalysis a = testing::SuspectSimilarity();
+  for (PointAnalysis& p : a.points) {
+    p.id = 2147483600 + p.position;
+    p.redundancyX = 0.01;
+  }
+  a.points[3].tauX = 1234.56;
+  a.largestTau = 3;
+  a.tests[1].F = 123456.78;
+  a.tests[0].F = 19.99;
+  a.tests[0].p = 0.999;
+  a.similarity->scale = 1000.00001234;
+  a.sigma0 = 123456.789;
+  a.newPoints.assign(299, testing::SampleNewPoint(2147483647, 0, 0, false));
+  a.newPointsOutside = 299;
+  form2.ShowAnalysis(a, u',');
+  const AnalysisLinesView& view = form2.Panel().LinesView();
+  const QFontMetrics fm = view.fontMetrics();
+  for (const AnalysisLine& l : view.Lines())
+    EXPECT_LE(fm.horizontalAdvance(l.Text()), view.width()) << l.Text().toStdString();
+  EXPECT_GE(view.height(), static_cast<int>(view.Lines().size()) * fm.lineSpacing());
+}
+
 TEST_F(PanelTest, EveryFigureHasItsTooltip) {
   Compute(Example(), "Command2", DialogScript::Type(QString()));
   AnalysisLinesView& view = windowing.ResultsWindow()->Panel().LinesView();
