@@ -12,9 +12,10 @@
 // keeps points that are on its edges to the last bit, and a point on an edge
 // is inside.
 //
-// Domain: finite coordinates below about 1e150, so that no product
-// overflows; denormal products (coordinates that differ by less than 1e-150)
-// are not treated exactly.
+// Domain: coordinates below about 1e150, so that no product overflows;
+// denormal products (coordinates that differ by less than 1e-150) are not
+// treated exactly. Points that are not finite are left out of the hull and
+// are never inside it.
 #include "adjust/ConvexHull.h"
 
 #include <algorithm>
@@ -82,8 +83,11 @@ int Orientation(double ax, double ay, double bx, double by, double cx, double cy
 }
 
 std::vector<int> ConvexHull(std::span<const double> x, std::span<const double> y, int n) {
+  // Points with a coordinate that is not finite have no place in the
+  // plane (and would break the ordering).
   std::vector<int> order;
-  for (int i = 1; i <= n; ++i) order.push_back(i);
+  for (int i = 1; i <= n; ++i)
+    if (std::isfinite(x[V(i)]) && std::isfinite(y[V(i)])) order.push_back(i);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     return x[V(a)] < x[V(b)] || (x[V(a)] == x[V(b)] && y[V(a)] < y[V(b)]);
   });
@@ -115,7 +119,7 @@ std::vector<int> ConvexHull(std::span<const double> x, std::span<const double> y
 
 bool InsideHull(const std::vector<int>& hull, std::span<const double> x, std::span<const double> y,
                 double px, double py) {
-  if (hull.empty()) return false;
+  if (hull.empty() || !std::isfinite(px) || !std::isfinite(py)) return false;
   if (hull.size() == 1) return px == x[V(hull[0])] && py == y[V(hull[0])];
   if (hull.size() == 2) {
     const double ax = x[V(hull[0])], ay = y[V(hull[0])];

@@ -15,8 +15,9 @@ int Orientation(double ax, double ay, double bx, double by, double cx, double cy
 
 // The corners of the convex hull of points 1..n (positions 0 unused),
 // counterclockwise from the one with the least x (then least y), as
-// positions into the spans; points on an edge are not corners. Two corners
-// when all points lie on one line, one when they coincide, none when n < 1.
+// positions into the spans; points on an edge are not corners, points that
+// are not finite are left out. Two corners when all points lie on one line,
+// one when they coincide, none when n < 1.
 std::vector<int> ConvexHull(std::span<const double> x, std::span<const double> y, int n);
 
 // Whether (px, py) lies in the hull (boundary included).

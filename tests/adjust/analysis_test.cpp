@@ -344,7 +344,7 @@ TEST(AnalysisTest, FindsTheBlunderOnAPointWithLittleRedundancy) {
   EXPECT_NEAR(std::abs(far.vx), 0.020, 0.001);
   EXPECT_NEAR(innocentLargest, 0.027, 0.001);
   EXPECT_LT(far.redundancyX, 0.1);
-  EXPECT_TRUE(far.Weak() == false);  // 0.095: little, but not below 0.05
+  EXPECT_FALSE(far.Weak());  // 0.095: little, but not below 0.05
   ASSERT_TRUE(a.suspect);
   EXPECT_EQ(a.points[*a.suspect].id, kFarPoint);
   EXPECT_TRUE(far.suspect);
