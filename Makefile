@@ -6,7 +6,7 @@
 #   make test-asan    the test suite built with AddressSanitizer and UBSan
 #   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60)
 #   make bench        the benchmarks
-#   make screenshots  pictures of the three windows into docs/
+#   make screenshots  pictures of the three windows and the analysis panel into docs/
 #   make deb          the Debian package, checked by lintian, in build-deb/
 #   make format       clang-format over the sources
 
@@ -24,7 +24,7 @@ FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || ec
 
 # Debian's packages that the build, the tests, the benchmarks and the fuzzer
 # need.
-PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libboost-dev clang \
            libclang-rt-dev fonts-dejavu-core pandoc appstream
 # and those that make and check the Debian package.

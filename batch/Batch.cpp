@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "batch/Plot.h"
 #include "batch/TerminalWindowing.h"
 #include "output/AnalysisJson.h"
 #include "output/Results.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
-    "INPUT REPORT\n"
-    "       coordconv2d-batch --model similarity|affine|bilinear --json INPUT\n"
+    "[--plot FILE] INPUT REPORT\n"
+    "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -35,12 +36,14 @@ constexpr char kUsage[] =
     "                  rejects, any other text (or none) accepts\n"
     "  --append        append the report to REPORT instead of emptying it\n"
     "  --json          print the analysis of the fit as JSON; no report\n"
+    "  --plot FILE     also write the picture of the fit to FILE: PNG, SVG or\n"
+    "                  PDF, by its extension (.png, .svg, .pdf)\n"
     "  --help          print this text\n"
     "  --version       print the version\n"
     "\n"
     "Exit status: 0 report written (with --json: the JSON printed); 1 solution\n"
     "rejected, no report; 2 usage error; 3 input file refused; 4 report (or\n"
-    "JSON) not written.\n";
+    "JSON, or picture) not written.\n";
 
 struct Options {
   std::int16_t kind = 0;
@@ -50,6 +53,7 @@ struct Options {
   bool answered = false;
   QString input;
   QString report;
+  QString plot;
 };
 
 enum class Parsed { Run, Help, Version, Error };
@@ -96,7 +100,8 @@ Parsed Parse(const QStringList& args, Options& o) {
       name = a.left(eq);
       value = a.mid(eq + 1);
     }
-    if (name != QStringLiteral("--model") && name != QStringLiteral("--answer")) {
+    if (name != QStringLiteral("--model") && name != QStringLiteral("--answer") &&
+        name != QStringLiteral("--plot")) {
       Complain(QStringLiteral("unknown option %1").arg(a));
       return Parsed::Error;
     }
@@ -110,6 +115,14 @@ Parsed Parse(const QStringList& args, Options& o) {
     if (name == QStringLiteral("--answer")) {
       o.answer = *value;
       o.answered = true;
+    } else if (name == QStringLiteral("--plot")) {
+      if (!IsPictureName(*value)) {
+        Complain(QStringLiteral("--plot %1: the picture is PNG, SVG or PDF, named by its "
+                                "extension .png, .svg or .pdf")
+                     .arg(*value));
+        return Parsed::Error;
+      }
+      o.plot = *value;
     } else {
       o.kind = KindOf(*value);
       if (o.kind == 0) {
@@ -193,9 +206,15 @@ int RunBatch(int argc, char* argv[]) {
   ComputeTransformation(s, w, Status);
   w.Flush();
   if (Status != 0) return 1;
-  if (o.json) return PrintAnalysisJson(s);
+  // The picture before the JSON, so that a picture not written leaves
+  // standard output empty.
+  if (o.json) {
+    if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
+    return PrintAnalysisJson(s);
+  }
   switch (WriteReport(s, w)) {
     case ReportOutcome::Written:
+      if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
       return 0;
     case ReportOutcome::WriteFailed:
       return 4;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "adjust/Analysis.h"
 #include "ui/Form2.h"
 #include "ui/Twips.h"
 
@@ -50,6 +51,12 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     origin = screen->geometry().topLeft();
   box.move(origin + QPoint(Pixels(leftTwips), Pixels(topTwips)));
+  // The one input box asks whether the results are acceptable: it blocks the
+  // main window only, so that the results window can still be scrolled, and
+  // a result taller than its window shows its last lines (the standard
+  // errors and the coefficients) while it is asked.
+  if (main_ != nullptr) box.setWindowModality(Qt::WindowModal);
+  if (results_ && results_->isVisible()) results_->ScrollToEnd();
   if (box.exec() != QDialog::Accepted) return {};
   return box.textValue();
 }
@@ -75,7 +82,9 @@ void QtWindowing::ShowResultsWindow() { Results().ShowModeless(); }
 
 DrawingSurface& QtWindowing::ResultsSurface() { return Results().Surface(); }
 
-void QtWindowing::ShowAnalysis(const FitAnalysis& analysis) { (void)analysis; }
+void QtWindowing::ShowAnalysis(const FitAnalysis& analysis) {
+  Results().ShowAnalysis(analysis, DecimalSeparator());
+}
 
 void QtWindowing::ClearMainWindow() {
   // Nothing is ever drawn on the main window: clearing it is repainting its

@@ -1,6 +1,12 @@
 #include "ui/SurfaceWindow.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "ui/CommandButton.h"
 
@@ -20,6 +26,7 @@ SurfaceWindow::SurfaceWindow(const QString& caption, QSize clientArea, QRect ret
   surface_ = new TextSurface;
   surface_->setObjectName(QStringLiteral("Surface"));
   surface_->setBackgroundRole(QPalette::Window);
+  surface_->setAccessibleName(caption);
   scroll_->setWidget(surface_);
 
   command1_ = new CommandButton(QStringLiteral("Επιστροφή"), this);
@@ -27,6 +34,15 @@ SurfaceWindow::SurfaceWindow(const QString& caption, QSize clientArea, QRect ret
   command1_->setGeometry(returnButton);
   command1_->raise();
   connect(command1_, &QPushButton::clicked, this, &SurfaceWindow::Return);
+
+  copy_ = new QAction(QStringLiteral("Αντιγραφή"), this);
+  copy_->setObjectName(QStringLiteral("CopyAction"));
+  copy_->setShortcut(QKeySequence::Copy);
+  copy_->setShortcutContext(Qt::WindowShortcut);
+  connect(copy_, &QAction::triggered, this, &SurfaceWindow::CopyText);
+  addAction(copy_);
+  surface_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  surface_->addAction(copy_);
 }
 
 void SurfaceWindow::ShowModeless() {
@@ -35,5 +51,37 @@ void SurfaceWindow::ShowModeless() {
 }
 
 void SurfaceWindow::Return() { hide(); }
+
+QStringList SurfaceWindow::CopyLines() const { return surface_->Lines(); }
+
+void SurfaceWindow::CopyText() {
+  QString text;
+  for (const QString& line : CopyLines()) {
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1].isSpace()) --end;
+    text += QStringView(line).left(end);
+    text += u'\n';
+  }
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void SurfaceWindow::ScrollToEnd() {
+  // The surface grows as it is printed on; the scroll area learns its new
+  // height from a posted layout request.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+void SurfaceWindow::wheelEvent(QWheelEvent* event) {
+  // A wheel the scroll bar itself ignored comes back here: once is enough.
+  if (forwardingWheel_) {
+    event->ignore();
+    return;
+  }
+  forwardingWheel_ = true;
+  QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+  forwardingWheel_ = false;
+}
 
 }  // namespace coordconv

@@ -12,6 +12,7 @@ namespace coordconv {
 TextSurface::TextSurface(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  InstallTextAccessibility();
 }
 
 void TextSurface::DrawText(const QString& text) {
@@ -22,6 +23,7 @@ void TextSurface::DrawText(const QString& text) {
   widest_ = std::max(widest_, offset_);
   GrowToText();
   update();
+  TextChanged(this);
 }
 
 void TextSurface::NewLine() {
@@ -51,6 +53,8 @@ void TextSurface::Clear() {
   atStop_ = false;
   setMinimumSize(0, 0);
   update();
+  TextChanged(this);
+  if (clearAction_) clearAction_();
 }
 
 QStringList TextSurface::Lines() const {

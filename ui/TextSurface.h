@@ -6,6 +6,7 @@
 // reach every line however many there are.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QPointF>
@@ -14,10 +15,11 @@
 #include <QWidget>
 
 #include "state/Windowing.h"
+#include "ui/AccessibleText.h"
 
 namespace coordconv {
 
-class TextSurface : public QWidget, public DrawingSurface {
+class TextSurface : public QWidget, public DrawingSurface, public TextSource {
  public:
   explicit TextSurface(QWidget* parent = nullptr);
 
@@ -36,6 +38,12 @@ class TextSurface : public QWidget, public DrawingSurface {
   // The height of one text line in pixels.
   int LineHeight() const;
 
+  // What else goes when the surface is cleared.
+  void SetClearAction(std::function<void()> action) { clearAction_ = std::move(action); }
+
+  // The lines, for assistive technology.
+  QString ShownText() const override { return Lines().join(u'\n'); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -53,6 +61,7 @@ class TextSurface : public QWidget, public DrawingSurface {
   double offset_ = 0.0;
   double widest_ = 0.0;
   bool atStop_ = false;
+  std::function<void()> clearAction_;
 };
 
 }  // namespace coordconv

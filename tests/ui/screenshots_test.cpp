@@ -1,5 +1,6 @@
 // Pictures of the three windows after a computation on the worked example,
-// written only when the test program is given --screenshots=DIR.
+// and of the analysis panel, written only when the test program is given
+// --screenshots=DIR.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/ui/UiTesting.h"
+#include "ui/AnalysisPanel.h"
 #include "ui/Form2.h"
 #include "ui/Form3.h"
 
@@ -51,6 +53,31 @@ TEST_F(Screenshots, ThreeWindowsAfterAComputation) {
   for (std::size_t i = 0; i < std::size(names); ++i)
     EXPECT_TRUE(pictures[i].save(QDir(folder).filePath(QString::fromLatin1(names[i])), "PNG"))
         << names[i];
+}
+
+// The panel on the example with a blunder on its far-out control point, as
+// it stands while the question is asked.
+TEST_F(Screenshots, ThePanelOnAHiddenBlunder) {
+  QPixmap panel;
+  DialogScript script;
+  script
+      .Then(DialogScript::ChooseFile(testing::SourcePath(QStringLiteral("examples/far-point.txt"))))
+      .Then([&](QWidget* question) {
+        Form2* form2 = windowing.ResultsWindow();
+        ASSERT_NE(form2, nullptr);
+        QCoreApplication::processEvents();
+        panel = form2->Panel().grab();
+        DialogScript::Type(QString())(question);
+      });
+  Button("Β").click();
+  Button("Command2").click();
+  ASSERT_TRUE(script.Done());
+  ASSERT_FALSE(panel.isNull());
+
+  const QString folder = testing::ScreenshotFolder();
+  if (folder.isEmpty()) return;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(panel.save(QDir(folder).filePath(QStringLiteral("analysis-panel.png")), "PNG"));
 }
 
 }  // namespace

@@ -1,0 +1,298 @@
+#include "output/AnalysisLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "output/FormatNumber.h"
+
+namespace coordconv {
+namespace {
+
+// The significance level of the model comparison.
+constexpr double kTestAlpha = 0.05;
+
+QString KindName(int kind) {
+  switch (kind) {
+    case kSimilarity:
+      return QStringLiteral("ομοιότητα");
+    case kAffine:
+      return QStringLiteral("αφινικός");
+    case kBilinear:
+      return QStringLiteral("διγραμμικός");
+    default:
+      return QStringLiteral(";");
+  }
+}
+
+// The model's name after "έναντι".
+QString Genitive(int kind) {
+  switch (kind) {
+    case kSimilarity:
+      return QStringLiteral("ομοιότητας");
+    case kAffine:
+      return QStringLiteral("αφινικού");
+    default:
+      return KindName(kind);
+  }
+}
+
+QString Capitalised(const QString& word) { return word.left(1).toUpper() + word.mid(1); }
+
+QString Id(std::int32_t id) { return QString::number(id); }
+
+class LineBuilder {
+ public:
+  LineBuilder& Words(const QString& text) { return Add(text, QString()); }
+  LineBuilder& Figure(const QString& text, const QString& tip) { return Add(text, tip); }
+  AnalysisLine Done() { return std::move(line_); }
+
+ private:
+  LineBuilder& Add(const QString& text, const QString& tip) {
+    line_.segments.push_back({text, tip});
+    return *this;
+  }
+  AnalysisLine line_;
+};
+
+const QString kGap = QStringLiteral("   ");
+
+void RedundancyLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
+  const QString rTip =
+      QStringLiteral(
+          "Οι βαθμοί ελευθερίας r = 2n - u = 2·%1 - %2: όσες συντεταγμένες περισσεύουν "
+          "πέρα από όσες χρειάζονται οι %2 παράμετροι του μοντέλου.")
+          .arg(a.n)
+          .arg(a.unknowns);
+  LineBuilder line;
+  line.Figure(QStringLiteral("Βαθμοί ελευθερίας r = %1").arg(a.redundancy), rTip).Words(kGap);
+  if (!a.sigma0) {
+    line.Figure(QStringLiteral("σ0: δεν ορίζεται"),
+                QStringLiteral("Χωρίς πλεονάζουσες παρατηρήσεις το μοντέλο περνά από όλα τα σημεία "
+                               "και το σφάλμα της μονάδας βάρους σ0 δεν μπορεί να εκτιμηθεί."));
+  } else {
+    // Three significant digits at least, so that a small s0 does not read
+    // as zero; an exact fit's rounding noise as zero.
+    int decimals = 3;
+    if (!a.exact && *a.sigma0 > 0.0 && std::isfinite(*a.sigma0))
+      decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(*a.sigma0))), 3, 12);
+    line.Figure(
+        QStringLiteral("σ0 = %1").arg(FixedNumber(*a.sigma0, decimals, d)),
+        QStringLiteral("Το εκ των υστέρων τυπικό σφάλμα της μονάδας βάρους, από σ0² = Σv² / r: "
+                       "η τυπική απόκλιση μιας συντεταγμένης, όπως τη δείχνουν τα "
+                       "υπόλοιπα."));
+  }
+  out.push_back(line.Done());
+  if (a.exact && a.redundancy > 0)
+    out.push_back(LineBuilder()
+                      .Figure(QStringLiteral("Ακριβής προσαρμογή (μηδενικά υπόλοιπα)"),
+                              QStringLiteral(
+                                  "Το μοντέλο περνά ακριβώς από όλα τα σημεία ελέγχου: τα υπόλοιπα "
+                                  "είναι μόνο σφάλματα στρογγύλευσης."))
+                      .Done());
+}
+
+void SimilarityLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
+  if (!a.similarity) return;
+  const SimilarityParameters& p = *a.similarity;
+  QString scale = QStringLiteral("Συντελεστής κλίμακας m = %1").arg(FixedNumber(p.scale, 8, d));
+  if (p.scaleSd) scale += QStringLiteral(" ± ") + FixedNumber(*p.scaleSd, 8, d);
+  out.push_back(LineBuilder()
+                    .Figure(scale, QStringLiteral("Ο λόγος των αποστάσεων στο σύστημα αναφοράς "
+                                                  "προς τις μετρημένες, m² = A2² + B2², με την "
+                                                  "τυπική απόκλισή του μετά το ±."))
+                    .Done());
+  QString rotation =
+      QStringLiteral("Γωνία στροφής θ = %1 grad").arg(FixedNumber(p.rotationGon, 5, d));
+  if (p.rotationGonSd) rotation += QStringLiteral(" ± ") + FixedNumber(*p.rotationGonSd, 5, d);
+  rotation += QStringLiteral(" (%1°)").arg(FixedNumber(p.rotationDeg, 5, d));
+  out.push_back(
+      LineBuilder()
+          .Figure(rotation,
+                  QStringLiteral("Η στροφή του μετρημένου συστήματος ως προς το σύστημα αναφοράς, "
+                                 "θ = atan2(B2, A2), σε βαθμούς (grad) και σε μοίρες, με την "
+                                 "τυπική απόκλισή της μετά το ±."))
+          .Done());
+}
+
+void OutlierLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
+  const QString percent = FixedNumber(100.0 * a.alpha, 0, d);
+  const QString noneTip =
+      QStringLiteral(
+          "Κανένα |τ| δεν ξεπερνά την κρίσιμη τιμή: ο έλεγχος χονδροειδών σφαλμάτων "
+          "δεν βρίσκει σφάλμα, σε επίπεδο σημαντικότητας %1 % για όλα τα σημεία μαζί.")
+          .arg(percent);
+  if (a.exact) {
+    out.push_back(LineBuilder()
+                      .Figure(QStringLiteral("Έλεγχος χονδροειδών σφαλμάτων: δεν γίνεται, "
+                                             "ακριβής προσαρμογή"),
+                              QStringLiteral("Όταν το μοντέλο περνά ακριβώς από τα σημεία, τα "
+                                             "υπόλοιπα δεν δείχνουν τίποτα για τα σφάλματά τους."))
+                      .Done());
+    return;
+  }
+  LineBuilder line;
+  bool any = false;
+  if (a.largestTau && *a.largestTau < a.points.size()) {
+    const PointAnalysis& p = a.points[*a.largestTau];
+    const double tx = p.tauX ? std::fabs(*p.tauX) : -1.0;
+    const double ty = p.tauY ? std::fabs(*p.tauY) : -1.0;
+    const bool inX = tx >= ty;
+    line.Figure(
+        QStringLiteral("Μέγιστο |τ| = %1 (σημείο %2, %3)")
+            .arg(FixedNumber(inX ? tx : ty, 2, d), Id(p.id),
+                 inX ? QStringLiteral("x") : QStringLiteral("y")),
+        QStringLiteral("Το μεγαλύτερο τυποποιημένο υπόλοιπο τ: το υπόλοιπο διαιρεμένο με την "
+                       "τυπική απόκλισή του, σ0 επί την τετραγωνική ρίζα του αριθμού "
+                       "πλεονασμού."));
+    any = true;
+  }
+  if (a.criticalTau) {
+    if (any) line.Words(kGap);
+    line.Figure(QStringLiteral("κρίσιμη τιμή τc = %1").arg(FixedNumber(*a.criticalTau, 2, d)),
+                QStringLiteral("Η κρίσιμη τιμή του ελέγχου: ένα |τ| μεγαλύτερο από αυτήν δείχνει "
+                               "χονδροειδές σφάλμα, με πιθανότητα λάθους %1 % για όλα τα σημεία "
+                               "μαζί.")
+                    .arg(percent));
+    any = true;
+  }
+  if (any) out.push_back(line.Done());
+
+  if (!a.criticalTau) {
+    out.push_back(LineBuilder()
+                      .Figure(QStringLiteral("Έλεγχος χονδροειδών σφαλμάτων: δεν γίνεται με r < 2"),
+                              QStringLiteral("Ο έλεγχος χρειάζεται τουλάχιστον δύο πλεονάζουσες "
+                                             "παρατηρήσεις· πρόσθεσε σημεία ελέγχου."))
+                      .Done());
+  } else if (a.suspect && *a.suspect < a.points.size()) {
+    out.push_back(
+        LineBuilder()
+            .Figure(QStringLiteral("Ύποπτο σημείο: %1 (πιθανό χονδροειδές σφάλμα)")
+                        .arg(Id(a.points[*a.suspect].id)),
+                    QStringLiteral("Το σημείο με το μεγαλύτερο |τ|, που ξεπερνά την κρίσιμη τιμή: "
+                                   "έλεγξε πρώτα τις συντεταγμένες του."))
+            .Done());
+  } else {
+    out.push_back(LineBuilder().Figure(QStringLiteral("Κανένα ύποπτο σημείο"), noneTip).Done());
+  }
+}
+
+void WeakLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
+  QStringList ids;
+  for (const PointAnalysis& p : a.points)
+    if (p.Weak()) ids.append(Id(p.id));
+  if (ids.isEmpty()) return;
+  // As many identifiers as the panel's width holds, then how many more.
+  constexpr qsizetype kListCharacters = 32;
+  QString list = ids.first();
+  qsizetype shown = 1;
+  while (shown < ids.size() && list.size() + 2 + ids[shown].size() <= kListCharacters)
+    list += QStringLiteral(", ") + ids[shown++];
+  if (shown < ids.size()) list += QStringLiteral(" και %1 ακόμη").arg(ids.size() - shown);
+  out.push_back(
+      LineBuilder()
+          .Figure(QStringLiteral("Σημεία με ασθενή έλεγχο: %1").arg(list),
+                  QStringLiteral("Σημεία με αριθμό πλεονασμού κάτω από %1: ένα χονδροειδές σφάλμα "
+                                 "σε αυτά φαίνεται ελάχιστα στα δικά τους υπόλοιπα.")
+                      .arg(FixedNumber(kWeakRedundancy, 2, d)))
+          .Done());
+}
+
+void ComparisonLines(const FitAnalysis& a, QChar d, std::vector<AnalysisLine>& out) {
+  const QString headTip = QStringLiteral(
+      "Ο έλεγχος F δείχνει αν ένα μοντέλο με περισσότερες παραμέτρους μειώνει τα υπόλοιπα "
+      "περισσότερο απ' όσο θα τα μείωνε η τύχη.");
+  if (a.tests.empty()) {
+    out.push_back(
+        LineBuilder()
+            .Figure(QStringLiteral("Σύγκριση μοντέλων: χρειάζονται περισσότερα σημεία"), headTip)
+            .Done());
+    return;
+  }
+  out.push_back(
+      LineBuilder().Figure(QStringLiteral("Σύγκριση μοντέλων (έλεγχος F):"), headTip).Done());
+  for (const ModelTest& t : a.tests) {
+    LineBuilder line;
+    line.Words(QStringLiteral("%1 έναντι %2: ")
+                   .arg(Capitalised(KindName(t.toKind)), Genitive(t.fromKind)));
+    if (t.largerExact || !t.F || !t.p) {
+      line.Figure(QStringLiteral("ο %1 προσαρμόζεται ακριβώς").arg(KindName(t.toKind)),
+                  QStringLiteral("Ο %1 περνά ακριβώς από όλα τα σημεία ελέγχου, οπότε ο έλεγχος F "
+                                 "δεν έχει τι να συγκρίνει.")
+                      .arg(KindName(t.toKind)));
+    } else {
+      // Fewer decimals as F grows, so that the line keeps to the panel.
+      const int decimals = *t.F < 10.0 ? 2 : (*t.F < 1000.0 ? 1 : 0);
+      line.Figure(QStringLiteral("F = %1").arg(FixedNumber(*t.F, decimals, d)),
+                  QStringLiteral("F = ((Σv² μικρού - Σv² μεγάλου) / %1) / (Σv² μεγάλου / %2): η "
+                                 "μείωση του αθροίσματος τετραγώνων των υπολοίπων ανά πρόσθετη "
+                                 "παράμετρο, σε σχέση με το σ0² του μεγαλύτερου μοντέλου.")
+                      .arg(t.df1)
+                      .arg(t.df2))
+          .Words(QStringLiteral(", "));
+      const QString p = *t.p < 0.001 ? QStringLiteral("p < ") + FixedNumber(0.001, 3, d)
+                                     : QStringLiteral("p = ") + FixedNumber(*t.p, 3, d);
+      line.Figure(p, QStringLiteral("Η πιθανότητα να βρεθεί τόσο μεγάλο F μόνο από την τύχη: "
+                                    "κάτω από %1 η βελτίωση είναι στατιστικά σημαντική.")
+                         .arg(FixedNumber(kTestAlpha, 2, d)))
+          .Words(QStringLiteral(", "))
+          .Words(*t.p < kTestAlpha ? QStringLiteral("σημαντική βελτίωση")
+                                   : QStringLiteral("όχι σημαντική βελτίωση"));
+    }
+    out.push_back(line.Done());
+  }
+}
+
+void NewPointLines(const FitAnalysis& a, std::vector<AnalysisLine>& out) {
+  const QString tip = QStringLiteral(
+      "Νέα σημεία έξω από το κυρτό πολύγωνο των σημείων ελέγχου: εκεί ο μετασχηματισμός είναι "
+      "παρεκβολή και οι συντεταγμένες τους είναι λιγότερο αξιόπιστες.");
+  const auto total = static_cast<int>(a.newPoints.size());
+  if (total == 0) {
+    out.push_back(LineBuilder().Figure(QStringLiteral("Νέα σημεία: κανένα"), tip).Done());
+    return;
+  }
+  const QString count = a.newPointsOutside == 0
+                            ? QStringLiteral("κανένα από %1").arg(total)
+                            : QStringLiteral("%1 από %2").arg(a.newPointsOutside).arg(total);
+  out.push_back(
+      LineBuilder()
+          .Figure(QStringLiteral("Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: ") + count,
+                  tip)
+          .Done());
+}
+
+}  // namespace
+
+QString AnalysisLine::Text() const {
+  QString text;
+  for (const AnalysisSegment& s : segments) text += s.text;
+  return text;
+}
+
+QString FixedNumber(double value, int decimals, QChar decimalSeparator) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 12) decimals = 12;
+  std::string pattern = "0";
+  if (decimals > 0) pattern += '.' + std::string(static_cast<std::size_t>(decimals), '0');
+  return FormatNumber(value, pattern, decimalSeparator);
+}
+
+std::vector<AnalysisLine> AnalysisLines(const FitAnalysis& a, QChar decimalSeparator) {
+  std::vector<AnalysisLine> out;
+  RedundancyLines(a, decimalSeparator, out);
+  SimilarityLines(a, decimalSeparator, out);
+  OutlierLines(a, decimalSeparator, out);
+  WeakLines(a, decimalSeparator, out);
+  ComparisonLines(a, decimalSeparator, out);
+  NewPointLines(a, out);
+  return out;
+}
+
+QStringList AnalysisText(const std::vector<AnalysisLine>& lines) {
+  QStringList text;
+  for (const AnalysisLine& l : lines) text.append(l.Text());
+  return text;
+}
+
+}  // namespace coordconv

@@ -1,0 +1,40 @@
+// The analysis of a fit in a few Greek lines, as the panel beside the
+// results shows them: each figure with a sentence that explains it.
+#pragma once
+
+#include <vector>
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include "adjust/Analysis.h"
+
+namespace coordconv {
+
+// A piece of a line: words and figures, and the sentence that explains
+// them (empty for the words that join the figures).
+struct AnalysisSegment {
+  QString text;
+  QString tip;
+};
+
+struct AnalysisLine {
+  std::vector<AnalysisSegment> segments;
+  QString Text() const;
+};
+
+// The lines for the analysis: r and s0; for the similarity the scale and the
+// rotation; the outlier test and its verdict; weakly controlled points; the
+// model comparison; the new points outside the control area. Numbers are
+// written with the given decimal separator, whatever the locale.
+std::vector<AnalysisLine> AnalysisLines(const FitAnalysis& a, QChar decimalSeparator);
+
+// The lines as plain text, one entry per line.
+QStringList AnalysisText(const std::vector<AnalysisLine>& lines);
+
+// A number with d decimals (0 <= d <= 12), rounded as the results window
+// rounds, with the given decimal separator.
+QString FixedNumber(double value, int decimals, QChar decimalSeparator);
+
+}  // namespace coordconv

@@ -1,0 +1,459 @@
+#include "plot/AnalysisPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+
+#include "output/AnalysisLines.h"
+
+namespace coordconv {
+namespace {
+
+const QColor kInk(0x20, 0x20, 0x20);
+const QColor kFrame(0xb0, 0xb0, 0xb0);
+const QColor kResidual(0x15, 0x65, 0xc0);
+const QColor kSuspect(0xd3, 0x2f, 0x2f);
+const QColor kWeak(0xef, 0x6c, 0x00);
+const QColor kNew(0x60, 0x60, 0x60);
+const QColor kOutside(0x8e, 0x24, 0xaa);
+const QColor kArea(0xea, 0xf1, 0xfa);
+const QColor kAreaEdge(0xa8, 0xbc, 0xd8);
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// The largest of 1, 2 and 5 times a power of ten that is not above `limit`
+// (limit > 0 and finite), so that a scale bar reads as a round number.
+double RoundLength(double limit) {
+  if (!(limit > 0.0) || !std::isfinite(limit)) return 1.0;
+  const double base = std::pow(10.0, std::floor(std::log10(limit)));
+  for (const double m : {5.0, 2.0, 1.0})
+    if (m * base <= limit * (1.0 + 1e-9)) return m * base;
+  return base;
+}
+
+// A round length written with as many decimals as it needs.
+QString LengthText(double length, QChar decimal) {
+  const double places =
+      length >= 1.0 || !(length > 0.0) ? 0.0 : std::ceil(-std::log10(length) - 1e-9);
+  return FixedNumber(length, static_cast<int>(std::clamp(places, 0.0, 12.0)), decimal);
+}
+
+// The control area: the corners the analysis found, at measured positions;
+// fewer than three when the points have no area.
+QPolygonF ControlArea(const FitAnalysis& a) {
+  QPolygonF hull;
+  for (const std::size_t k : a.controlHull) {
+    if (k >= a.points.size() || !Finite(a.points[k].x, a.points[k].y)) return {};
+    hull << QPointF(a.points[k].x, a.points[k].y);
+  }
+  return hull;
+}
+
+// The symbols, each centred on a point, `size` the half width of a marker.
+void ControlSymbol(QPainter& p, const QPointF& c, double size, const QColor& fill) {
+  const QPolygonF triangle{QPointF(c.x(), c.y() - size), QPointF(c.x() + size, c.y() + 0.8 * size),
+                           QPointF(c.x() - size, c.y() + 0.8 * size)};
+  p.setPen(QPen(kInk, 0.8));
+  p.setBrush(fill);
+  p.drawPolygon(triangle);
+}
+
+void WeakRing(QPainter& p, const QPointF& c, double size) {
+  p.setPen(QPen(kWeak, 1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(c, 1.9 * size, 1.9 * size);
+}
+
+void NewSymbol(QPainter& p, const QPointF& c, double size, bool outside) {
+  const double h = 0.7 * size;
+  p.setPen(QPen(outside ? kOutside : kNew, outside ? 1.4 : 1.0));
+  p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+  p.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+  if (outside) {
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(c.x() - 1.5 * h, c.y() - 1.5 * h, 3 * h, 3 * h));
+  }
+}
+
+void Arrow(QPainter& p, const QPointF& from, const QPointF& to, double head, const QColor& colour) {
+  p.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(from, to);
+  const double dx = to.x() - from.x(), dy = to.y() - from.y();
+  const double length = std::hypot(dx, dy);
+  if (!(length > 3.0)) return;
+  const double h = std::min(head, 0.45 * length);
+  const double ux = dx / length, uy = dy / length;
+  constexpr double kCos = 0.906, kSin = 0.423;  // 25 degrees
+  p.drawLine(to,
+             QPointF(to.x() - h * (ux * kCos - uy * kSin), to.y() - h * (uy * kCos + ux * kSin)));
+  p.drawLine(to,
+             QPointF(to.x() - h * (ux * kCos + uy * kSin), to.y() - h * (uy * kCos - ux * kSin)));
+}
+
+void ScaleBar(QPainter& p, const QPointF& left, double length, double tick) {
+  p.setPen(QPen(kInk, 1.2));
+  p.drawLine(left, QPointF(left.x() + length, left.y()));
+  p.drawLine(QPointF(left.x(), left.y() - tick), QPointF(left.x(), left.y() + tick));
+  p.drawLine(QPointF(left.x() + length, left.y() - tick),
+             QPointF(left.x() + length, left.y() + tick));
+}
+
+// What the picture draws with: the painter, its font's metrics, the height of
+// a text line and the half width of a point's symbol.
+struct Canvas {
+  QPainter& painter;
+  QFontMetricsF fm;
+  double lh;
+  double marker;
+};
+
+// What the analysis has to show, for the legend.
+struct Shown {
+  bool vectors = false;  // residuals large enough to draw
+  bool suspect = false, weak = false, area = false, inside = false, outside = false;
+};
+
+// The scale bars: their longest before the mapping is known, then their
+// round lengths in pixels and as text; and the residuals' magnification.
+struct Scales {
+  double longest = 0.0;
+  double pointBar = 0.0, residualBar = 0.0;
+  QString pointLength, residualLength;
+  double pixelsPerResidual = 0.0;
+};
+
+// Measured coordinates to the device: x to the right, y up, one scale s.
+// The centre is taken half-way in double before any product, so that
+// national-grid coordinates keep their digits.
+struct Mapping {
+  double s = 1.0, midX = 0.0, midY = 0.0;
+  QPointF centre;
+  QPointF operator()(double x, double y) const {
+    return QPointF(centre.x() + (x - midX) * s, centre.y() - (y - midY) * s);
+  }
+};
+
+// The mapping that puts every finite point of `a` into `room`, with `inner`
+// left free at each side for the labels.
+Mapping FitInto(const FitAnalysis& a, const QRectF& room, double inner) {
+  bool any = false;
+  double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+  const auto take = [&](double x, double y) {
+    if (!Finite(x, y)) return;
+    if (!any) {
+      minX = maxX = x;
+      minY = maxY = y;
+      any = true;
+    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  };
+  for (const PointAnalysis& pt : a.points) take(pt.x, pt.y);
+  for (const NewPointAnalysis& np : a.newPoints) take(np.x, np.y);
+  double extentX = maxX - minX, extentY = maxY - minY;
+  if (!(extentX > 0.0) && !(extentY > 0.0)) extentX = extentY = 1.0;  // every point on one spot
+  if (!(extentX > 0.0)) extentX = extentY;
+  if (!(extentY > 0.0)) extentY = extentX;
+  Mapping m;
+  const double width = std::max(room.width() - 2.0 * inner, 1.0);
+  const double height = std::max(room.height() - 2.0 * inner, 1.0);
+  m.s = std::min(width / extentX, height / extentY);
+  if (!(m.s > 0.0) || !std::isfinite(m.s)) m.s = 1.0;
+  m.midX = minX + 0.5 * (maxX - minX);
+  m.midY = minY + 0.5 * (maxY - minY);
+  m.centre = room.center();
+  return m;
+}
+
+// A piece of the band beneath the drawing: a scale bar or a legend entry.
+struct BandItem {
+  std::function<double()> width;
+  bool newRow = false;  // starts a row of its own
+  std::function<void(QPainter&, const QPointF& topLeft)> draw;
+};
+
+// The band's pieces: the scale bars, then the legend of what is shown. The
+// bars read `scales` when they are measured and drawn.
+std::vector<BandItem> BandItems(const Canvas& c, const Shown& shown, bool exact,
+                                const Scales& scales) {
+  const QFontMetricsF& fm = c.fm;
+  const double lh = c.lh, marker = c.marker, tick = 0.3 * lh;
+  std::vector<BandItem> items;
+  const auto text = [&](const QString& caption) {
+    const double width = fm.horizontalAdvance(caption);
+    items.push_back({[width] { return width; }, false,
+                     [caption, &fm](QPainter& p, QPointF at) {
+                       p.setPen(kInk);
+                       p.drawText(QPointF(at.x(), at.y() + fm.ascent()), caption);
+                     }});
+  };
+  const auto bar = [&](const QString& caption, const double* length, const QString* label) {
+    const double captionWidth = fm.horizontalAdvance(caption + QStringLiteral(" "));
+    const double longest = scales.longest;
+    // The bar's width: its longest before the scales are known, then its own.
+    const auto width = [=, &fm] {
+      return captionWidth + (label->isEmpty() ? longest : *length) + 0.3 * fm.height() +
+             fm.horizontalAdvance(label->isEmpty() ? QStringLiteral("0000000") : *label);
+    };
+    items.push_back({width, false, [=, &fm](QPainter& p, QPointF at) {
+                       p.setPen(kInk);
+                       p.drawText(QPointF(at.x(), at.y() + fm.ascent()), caption);
+                       const QPointF left(at.x() + captionWidth, at.y() + 0.55 * fm.height());
+                       ScaleBar(p, left, *length, tick);
+                       p.setPen(kInk);
+                       p.drawText(
+                           QPointF(left.x() + *length + 0.3 * fm.height(), at.y() + fm.ascent()),
+                           *label);
+                     }});
+  };
+  bool first = true;
+  const auto legend = [&](const QString& caption,
+                          std::function<void(QPainter&, const QPointF&)> symbol) {
+    const double symbolWidth = 1.6 * lh;
+    const double width = symbolWidth + fm.horizontalAdvance(caption);
+    items.push_back({[width] { return width; }, first,
+                     [=, &fm](QPainter& p, QPointF at) {
+                       symbol(p, QPointF(at.x() + 0.6 * fm.height(), at.y() + 0.55 * fm.height()));
+                       p.setPen(kInk);
+                       p.drawText(QPointF(at.x() + symbolWidth, at.y() + fm.ascent()), caption);
+                     }});
+    first = false;
+  };
+
+  text(QStringLiteral("Γραφική κλίμακα:"));
+  bar(QStringLiteral("σημεία"), &scales.pointBar, &scales.pointLength);
+  if (shown.vectors)
+    bar(QStringLiteral("υπόλοιπα"), &scales.residualBar, &scales.residualLength);
+  else
+    text(exact ? QStringLiteral("ακριβής προσαρμογή (μηδενικά υπόλοιπα)")
+               : QStringLiteral("μηδενικά υπόλοιπα"));
+  legend(QStringLiteral("σημείο ελέγχου"),
+         [=](QPainter& p, const QPointF& at) { ControlSymbol(p, at, marker, Qt::white); });
+  if (shown.vectors)
+    legend(QStringLiteral("υπόλοιπο, μεγεθυμένο"), [=](QPainter& p, const QPointF& at) {
+      Arrow(p, QPointF(at.x() - 0.5 * lh, at.y()), QPointF(at.x() + 0.7 * lh, at.y()), 1.5 * marker,
+            kResidual);
+    });
+  if (shown.suspect)
+    legend(QStringLiteral("ύποπτο σημείο"),
+           [=](QPainter& p, const QPointF& at) { ControlSymbol(p, at, marker, kSuspect); });
+  if (shown.weak)
+    legend(QStringLiteral("σημείο με ασθενή έλεγχο"), [=](QPainter& p, const QPointF& at) {
+      ControlSymbol(p, at, marker, Qt::white);
+      WeakRing(p, at, marker);
+    });
+  if (shown.area)
+    legend(QStringLiteral("περιοχή των σημείων ελέγχου"), [=](QPainter& p, const QPointF& at) {
+      p.setPen(QPen(kAreaEdge, 1.0, Qt::DashLine));
+      p.setBrush(kArea);
+      p.drawRect(QRectF(at.x() - 0.5 * lh, at.y() - 0.35 * lh, lh, 0.7 * lh));
+    });
+  if (shown.inside)
+    legend(QStringLiteral("νέο σημείο"),
+           [=](QPainter& p, const QPointF& at) { NewSymbol(p, at, marker, false); });
+  if (shown.outside)
+    legend(QStringLiteral("νέο σημείο εκτός της περιοχής των σημείων ελέγχου"),
+           [=](QPainter& p, const QPointF& at) { NewSymbol(p, at, marker, true); });
+  return items;
+}
+
+struct Placed {
+  const BandItem* item;
+  QPointF at;  // from the band's top left
+};
+
+// Lays the items out in rows from the left, wrapping where an item would not
+// fit; returns the number of rows.
+int Flow(const std::vector<BandItem>& items, double width, double rowHeight, double gap,
+         std::vector<Placed>& placed) {
+  placed.clear();
+  double x = 0.0;
+  int rows = 0;
+  for (const BandItem& item : items) {
+    const double w = item.width();
+    if (rows == 0 || item.newRow || (x > 0.0 && x + w > width)) {
+      ++rows;
+      x = 0.0;
+    }
+    placed.push_back({&item, QPointF(x, (rows - 1) * rowHeight)});
+    x += w + gap;
+  }
+  return rows;
+}
+
+double Overlap(const std::vector<QRectF>& rects, const QRectF& r) {
+  double area = 0.0;
+  for (const QRectF& t : rects) {
+    const QRectF both = r.intersected(t);
+    area += both.width() * both.height();
+  }
+  return area;
+}
+
+// The control points' symbols, then each label at the corner of its point
+// where it covers least of the labels placed before it and of the symbols.
+// Where points crowd so that a label would lie mostly on others, it is left
+// out, unless its point is suspect or weakly controlled: the picture stays
+// readable, and the lines name those points anyway.
+void DrawControlPoints(const Canvas& c, const FitAnalysis& a, const Mapping& at,
+                       const QRectF& drawing) {
+  QPainter& p = c.painter;
+  std::vector<QRectF> symbols, labels;
+  for (const PointAnalysis& pt : a.points) {
+    if (!Finite(pt.x, pt.y)) continue;
+    const QPointF centre = at(pt.x, pt.y);
+    if (pt.Weak()) WeakRing(p, centre, c.marker);
+    ControlSymbol(p, centre, c.marker, pt.suspect ? kSuspect : Qt::white);
+    symbols.emplace_back(centre.x() - c.marker, centre.y() - c.marker, 2.0 * c.marker,
+                         2.0 * c.marker);
+  }
+  // The marked points first, so that theirs are the labels that stand.
+  std::vector<const PointAnalysis*> order;
+  for (const PointAnalysis& pt : a.points)
+    if (pt.suspect || pt.Weak()) order.push_back(&pt);
+  for (const PointAnalysis& pt : a.points)
+    if (!pt.suspect && !pt.Weak()) order.push_back(&pt);
+  for (const PointAnalysis* pt : order) {
+    if (!Finite(pt->x, pt->y)) continue;
+    const QPointF centre = at(pt->x, pt->y);
+    const QString label = QString::number(pt->id);
+    const double w = c.fm.horizontalAdvance(label), h = c.fm.height(), d = c.marker + 1.0;
+    const QRectF corners[] = {QRectF(centre.x() + d, centre.y() - d - h, w, h),
+                              QRectF(centre.x() - d - w, centre.y() - d - h, w, h),
+                              QRectF(centre.x() + d, centre.y() + d, w, h),
+                              QRectF(centre.x() - d - w, centre.y() + d, w, h)};
+    const QRectF* best = nullptr;
+    double least = 0.0;
+    for (const QRectF& r : corners) {
+      // A corner that leaves the drawing is the last choice: it is clipped.
+      const double outside = drawing.contains(r) ? 0.0 : 16.0 * w * h;
+      const double cost = 4.0 * Overlap(labels, r) + Overlap(symbols, r) + outside;
+      if (best == nullptr || cost < least) {
+        least = cost;
+        best = &r;
+      }
+    }
+    const bool marked = pt->suspect || pt->Weak();
+    if (!marked && Overlap(labels, *best) > 0.25 * w * h) continue;
+    labels.push_back(*best);
+    p.setPen(pt->suspect ? kSuspect : kInk);
+    p.drawText(QPointF(best->left(), best->top() + c.fm.ascent()), label);
+  }
+}
+
+// The control area, the new points and the residuals, beneath the control
+// points.
+void DrawBackground(const Canvas& c, const FitAnalysis& a, const Mapping& at, const QPolygonF& hull,
+                    double pixelsPerResidual) {
+  QPainter& p = c.painter;
+  if (hull.size() >= 3) {
+    QPolygonF shape;
+    for (const QPointF& q : hull) shape << at(q.x(), q.y());
+    p.setPen(QPen(kAreaEdge, 1.0, Qt::DashLine));
+    p.setBrush(kArea);
+    p.drawPolygon(shape);
+  }
+  for (const NewPointAnalysis& np : a.newPoints) {
+    if (!Finite(np.x, np.y)) continue;
+    const QPointF centre = at(np.x, np.y);
+    NewSymbol(p, centre, c.marker, !np.inside);
+    if (!np.inside) {
+      p.setPen(kOutside);
+      p.drawText(QPointF(centre.x() + c.marker + 2.0, centre.y() + c.fm.ascent() + 1.0),
+                 QString::number(np.id));
+    }
+  }
+  if (pixelsPerResidual > 0.0)
+    for (const PointAnalysis& pt : a.points) {
+      if (!Finite(pt.x, pt.y) || !Finite(pt.vx, pt.vy)) continue;
+      const QPointF from = at(pt.x, pt.y);
+      const QPointF to(from.x() + pt.vx * pixelsPerResidual, from.y() - pt.vy * pixelsPerResidual);
+      Arrow(p, from, to, 1.8 * c.marker, pt.suspect ? kSuspect : kResidual);
+    }
+}
+
+}  // namespace
+
+void PaintAnalysis(QPainter& painter, const QRectF& area, const FitAnalysis& a,
+                   QChar decimalSeparator) {
+  if (!(area.width() > 0.0 && area.height() > 0.0)) return;
+  painter.save();
+  painter.setClipRect(area);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(area, Qt::white);
+  painter.setPen(QPen(kFrame, 1.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+
+  const QFontMetricsF fm(painter.font(), painter.device());
+  const Canvas canvas{painter, fm, fm.height(), std::max(2.5, 0.33 * fm.height())};
+  const double lh = canvas.lh;
+  const double pad = 0.5 * lh;
+
+  double vmax = 0.0;
+  for (const PointAnalysis& pt : a.points)
+    if (Finite(pt.x, pt.y) && Finite(pt.vx, pt.vy)) vmax = std::max(vmax, std::hypot(pt.vx, pt.vy));
+  const QPolygonF hull = ControlArea(a);
+  Shown shown;
+  // Residuals are drawn when there are some, at a magnification that stays
+  // finite.
+  shown.vectors = !a.exact && vmax > 0.0 && std::isfinite(vmax) && std::isfinite(1e6 / vmax);
+  shown.suspect = a.suspect.has_value();
+  shown.weak = std::any_of(a.points.begin(), a.points.end(),
+                           [](const PointAnalysis& pt) { return pt.Weak(); });
+  shown.area = hull.size() >= 3;
+  shown.inside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
+                             [](const NewPointAnalysis& np) { return np.inside; });
+  shown.outside = std::any_of(a.newPoints.begin(), a.newPoints.end(),
+                              [](const NewPointAnalysis& np) { return !np.inside; });
+
+  // The band of scale bars and legend entries: laid out first with the
+  // longest bars, so that the drawing gets the rest of the height.
+  Scales scales;
+  scales.longest = std::clamp(0.22 * area.width(), 2.0 * lh, 8.0 * lh);
+  const std::vector<BandItem> items = BandItems(canvas, shown, a.exact, scales);
+  std::vector<Placed> placed;
+  const double bandWidth = area.width() - 2.0 * pad, rowHeight = 1.2 * lh, gap = lh;
+  const double bandHeight = Flow(items, bandWidth, rowHeight, gap, placed) * rowHeight;
+  const double bandTop = area.bottom() - pad - bandHeight;
+
+  // The drawing, with room around the points for their labels.
+  const QRectF drawing(area.left() + pad, area.top() + pad, area.width() - 2.0 * pad,
+                       bandTop - pad - area.top() - pad);
+  const Mapping at = FitInto(a, drawing, 1.5 * lh);
+
+  // The bars at their round lengths.
+  const double pointUnits = RoundLength(scales.longest / at.s);
+  scales.pointBar = pointUnits * at.s;
+  scales.pointLength = LengthText(pointUnits, decimalSeparator);
+  if (shown.vectors) {
+    const double target = std::max(0.1 * std::min(drawing.width(), drawing.height()), 1.2 * lh);
+    scales.pixelsPerResidual = target / vmax;
+    const double residualUnits =
+        RoundLength(std::min(vmax, scales.longest / scales.pixelsPerResidual));
+    scales.residualBar = residualUnits * scales.pixelsPerResidual;
+    scales.residualLength = LengthText(residualUnits, decimalSeparator);
+  }
+  // Again with the bars as they are, never in more rows than before; the
+  // band stays at the bottom.
+  const double bandShift = bandHeight - Flow(items, bandWidth, rowHeight, gap, placed) * rowHeight;
+
+  painter.save();
+  painter.setClipRect(drawing.intersected(area));
+  DrawBackground(canvas, a, at, hull, scales.pixelsPerResidual);
+  DrawControlPoints(canvas, a, at, drawing);
+  painter.restore();
+
+  for (const Placed& p : placed)
+    p.item->draw(painter, QPointF(area.left() + pad + p.at.x(), bandTop + bandShift + p.at.y()));
+  painter.restore();
+}
+
+}  // namespace coordconv

@@ -1,0 +1,96 @@
+#include "plot/SavePicture.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "plot/AnalysisPicture.h"
+
+namespace coordconv {
+namespace {
+
+constexpr int kFileResolution = 96;  // dots per inch of the SVG and the PDF
+constexpr int kPngScale = 2;
+
+const QString kPictureTitle = QStringLiteral("Η εικόνα της προσαρμογής");
+
+QFont PictureFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  return font;
+}
+
+bool Paint(QPaintDevice& device, const QRectF& area, const FitAnalysis& a, QChar decimal) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  painter.setFont(PictureFont());
+  PaintAnalysis(painter, area, a, decimal);
+  return painter.end();
+}
+
+bool Write(PictureFormat format, QSaveFile& file, const FitAnalysis& a, QChar decimal) {
+  const QRectF area(QPointF(0, 0), QSizeF(kPictureFileSize));
+  switch (format) {
+    case PictureFormat::Png: {
+      QImage image(kPictureFileSize * kPngScale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(kPngScale);
+      image.fill(Qt::white);
+      return Paint(image, area, a, decimal) && image.save(&file, "PNG");
+    }
+    case PictureFormat::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&file);
+      svg.setSize(kPictureFileSize);
+      svg.setViewBox(area);
+      svg.setResolution(kFileResolution);
+      svg.setTitle(kPictureTitle);
+      return Paint(svg, area, a, decimal);
+    }
+    case PictureFormat::Pdf: {
+      QPdfWriter pdf(&file);
+      pdf.setResolution(kFileResolution);
+      pdf.setCreator(QStringLiteral("coordconv2d"));
+      pdf.setTitle(kPictureTitle);
+      const QSizeF points = QSizeF(kPictureFileSize) * (72.0 / kFileResolution);
+      pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      return Paint(pdf, area, a, decimal);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<PictureFormat> PictureFormatOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QStringLiteral("png")) return PictureFormat::Png;
+  if (suffix == QStringLiteral("svg")) return PictureFormat::Svg;
+  if (suffix == QStringLiteral("pdf")) return PictureFormat::Pdf;
+  return std::nullopt;
+}
+
+PictureOutcome SavePicture(const FitAnalysis& a, const QString& path, QChar decimalSeparator,
+                           QString* error) {
+  const std::optional<PictureFormat> format = PictureFormatOf(path);
+  if (!format) return PictureOutcome::UnknownFormat;
+  QSaveFile file(path);
+  const auto fail = [&](const QString& reason) {
+    if (error != nullptr) *error = reason;
+    file.cancelWriting();
+    return PictureOutcome::WriteFailed;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+  if (!Write(*format, file, a, decimalSeparator) || file.error() != QFileDevice::NoError)
+    return fail(file.error() != QFileDevice::NoError ? file.errorString()
+                                                     : QStringLiteral("the picture was not drawn"));
+  if (!file.commit()) return fail(file.errorString());
+  return PictureOutcome::Written;
+}
+
+}  // namespace coordconv

@@ -1,0 +1,33 @@
+// The picture of a fit written to a file: PNG, SVG or PDF by the file's
+// extension. Needs a QGuiApplication (for the fonts).
+#pragma once
+
+#include <optional>
+
+#include <QChar>
+#include <QSize>
+#include <QString>
+
+#include "adjust/Analysis.h"
+
+namespace coordconv {
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// The format named by the file's extension (.png, .svg, .pdf, any letter
+// case), or none.
+std::optional<PictureFormat> PictureFormatOf(const QString& path);
+
+// The size of a picture file in device-independent pixels; a PNG has twice
+// as many pixels each way.
+inline constexpr QSize kPictureFileSize{800, 600};
+
+enum class PictureOutcome { Written, UnknownFormat, WriteFailed };
+
+// Writes the picture of `a` to `path`, replacing the file only once the new
+// one is complete: a failed write leaves an existing file as it was. On
+// WriteFailed, `error` (when given) receives the system's reason.
+PictureOutcome SavePicture(const FitAnalysis& a, const QString& path, QChar decimalSeparator,
+                           QString* error = nullptr);
+
+}  // namespace coordconv

@@ -1,0 +1,117 @@
+// The panel's lines: their wording for a similarity, an exact fit and a
+// suspect point, the decimal separator, and the lines of real computations.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "output/AnalysisLines.h"
+#include "output/Results.h"
+#include "state/ReadControlFile.h"
+#include "tests/support/FakeWindowing.h"
+#include "tests/support/SampleAnalyses.h"
+#include "tests/support/TestFiles.h"
+
+namespace coordconv {
+namespace {
+
+using testing::FakeWindowing;
+
+TEST(AnalysisLinesTest, WordingOfTheThreeKindsOfFit) {
+  struct Case {
+    const char* name;
+    FitAnalysis analysis;
+    QChar separator;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"similarity, no suspect",
+       testing::ExampleSimilarity(),
+       u'.',
+       {"Βαθμοί ελευθερίας r = 4   σ0 = 6.257", "Συντελεστής κλίμακας m = 0.58986026 ± 0.00000305",
+        "Γωνία στροφής θ = 1.12653 grad ± 0.00033 (1.01388°)",
+        "Μέγιστο |τ| = 1.33 (σημείο 101, x)   κρίσιμη τιμή τc = 1.90", "Κανένα ύποπτο σημείο",
+        "Σύγκριση μοντέλων (έλεγχος F):",
+        "Αφινικός έναντι ομοιότητας: ο αφινικός προσαρμόζεται ακριβώς",
+        "Διγραμμικός έναντι αφινικού: ο διγραμμικός προσαρμόζεται ακριβώς",
+        "Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: 7 από 7"}},
+      {"an exact affine fit",
+       testing::ExactAffine(),
+       u'.',
+       {"Βαθμοί ελευθερίας r = 2   σ0 = 0.000", "Ακριβής προσαρμογή (μηδενικά υπόλοιπα)",
+        "Έλεγχος χονδροειδών σφαλμάτων: δεν γίνεται, ακριβής προσαρμογή",
+        "Σύγκριση μοντέλων (έλεγχος F):",
+        "Αφινικός έναντι ομοιότητας: ο αφινικός προσαρμόζεται ακριβώς",
+        "Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: κανένα από 1"}},
+      {"a suspect, weakly controlled point, with a decimal comma",
+       testing::SuspectSimilarity(),
+       u',',
+       {"Βαθμοί ελευθερίας r = 24   σ0 = 0,0138",
+        "Συντελεστής κλίμακας m = 1,00001234 ± 0,00000120",
+        "Γωνία στροφής θ = 399,99876 grad ± 0,00011 (359,99889°)",
+        "Μέγιστο |τ| = 10,22 (σημείο 1014, x)   κρίσιμη τιμή τc = 3,20",
+        "Ύποπτο σημείο: 1014 (πιθανό χονδροειδές σφάλμα)", "Σημεία με ασθενή έλεγχο: 1014",
+        "Σύγκριση μοντέλων (έλεγχος F):",
+        "Αφινικός έναντι ομοιότητας: F = 2,75, p = 0,086, όχι σημαντική βελτίωση",
+        "Διγραμμικός έναντι αφινικού: F = 1,43, p < 0,001, σημαντική βελτίωση",
+        "Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: 1 από 2"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<AnalysisLine> lines = AnalysisLines(c.analysis, c.separator);
+    EXPECT_EQ(AnalysisText(lines).join(u'\n').toStdString(), c.lines.join(u'\n').toStdString())
+        << c.name;
+    // Every line holds at least one figure with its explanation.
+    for (const AnalysisLine& l : lines)
+      EXPECT_TRUE(std::any_of(l.segments.begin(), l.segments.end(),
+                              [](const AnalysisSegment& s) { return !s.tip.isEmpty(); }))
+          << c.name << ": " << l.Text().toStdString();
+  }
+}
+
+TEST(AnalysisLinesTest, WithoutRedundancyOrNewPoints) {
+  FitAnalysis a = testing::ExactAffine();
+  a.kind = kBilinear;
+  a.unknowns = 8;
+  a.redundancy = 0;
+  a.sigma0.reset();
+  a.tests.clear();
+  a.newPoints.clear();
+  const QStringList lines = AnalysisText(AnalysisLines(a, u'.'));
+  EXPECT_EQ(lines.first(), QStringLiteral("Βαθμοί ελευθερίας r = 0   σ0: δεν ορίζεται"));
+  EXPECT_FALSE(lines.contains(QStringLiteral("Ακριβής προσαρμογή (μηδενικά υπόλοιπα)")))
+      << "r = 0 says so already";
+  EXPECT_TRUE(lines.contains(QStringLiteral("Σύγκριση μοντέλων: χρειάζονται περισσότερα σημεία")));
+  EXPECT_EQ(lines.last(), QStringLiteral("Νέα σημεία: κανένα"));
+
+  // r = 1: a largest |τ| but no test.
+  FitAnalysis one = testing::ExampleSimilarity();
+  one.redundancy = 1;
+  one.criticalTau.reset();
+  const QStringList few = AnalysisText(AnalysisLines(one, u'.'));
+  EXPECT_EQ(few[3], QStringLiteral("Μέγιστο |τ| = 1.33 (σημείο 101, x)"));
+  EXPECT_EQ(few[4], QStringLiteral("Έλεγχος χονδροειδών σφαλμάτων: δεν γίνεται με r < 2"));
+}
+
+// The computation shows its analysis, and its lines name the far-out point
+// of the example with a blunder.
+TEST(AnalysisLinesTest, TheComputationShowsTheFarPointAsSuspect) {
+  ProgramState s;
+  FakeWindowing w;
+  s.InputFileName = testing::SourcePath(QStringLiteral("examples/far-point.txt"));
+  s.FileChosen[1] = true;
+  ASSERT_TRUE(ReadControlFile(s, w));
+  s.TransformKind = kSimilarity;
+  w.answers = {QStringLiteral("y")};
+  std::int16_t status = -1;
+  ComputeTransformation(s, w, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(w.analyses.size(), 1u);
+  const QStringList lines = AnalysisText(AnalysisLines(w.analyses.front(), u'.'));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Ύποπτο σημείο: 500 (πιθανό χονδροειδές σφάλμα)")))
+      << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral("Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: 2 από 3")));
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Βαθμοί ελευθερίας r = 24   σ0 = 0.0")));
+}
+
+}  // namespace
+}  // namespace coordconv

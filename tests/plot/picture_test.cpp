@@ -1,0 +1,215 @@
+// The picture of a fit: files in each format, a failed write that leaves
+// the target alone, and painting that holds up on degenerate analyses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "plot/AnalysisPicture.h"
+#include "plot/SavePicture.h"
+#include "tests/support/SampleAnalyses.h"
+#include "tests/support/TestFiles.h"
+
+namespace coordconv {
+namespace {
+
+using testing::ExampleSimilarity;
+using testing::SamplePoint;
+
+// How many pixels of the image differ from white.
+int InkedPixels(const QImage& image) {
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+  return inked;
+}
+
+QImage Painted(const FitAnalysis& a, QSize size = {400, 300}) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  PaintAnalysis(painter, QRectF(QPointF(0, 0), QSizeF(size)), a, u'.');
+  painter.end();
+  return image;
+}
+
+TEST(PictureFile, EachFormatByItsExtension) {
+  QTemporaryDir dir;
+  const FitAnalysis a = ExampleSimilarity();
+  struct Case {
+    const char* name;
+    QByteArray start;  // the first bytes of a valid file
+  };
+  const Case cases[] = {{"fit.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+                        {"fit.PNG", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+                        {"fit.svg", "<?xml"},
+                        {"fit.pdf", "%PDF-"}};
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    ASSERT_EQ(SavePicture(a, path, u'.'), PictureOutcome::Written) << c.name;
+    const QByteArray bytes = testing::ReadBytes(path);
+    EXPECT_TRUE(bytes.startsWith(c.start)) << c.name;
+  }
+  const QImage png(dir.filePath(QStringLiteral("fit.png")));
+  EXPECT_EQ(png.size(), kPictureFileSize * 2);
+  EXPECT_GT(InkedPixels(png), 1000);
+  const QByteArray svg = testing::ReadBytes(dir.filePath(QStringLiteral("fit.svg")));
+  EXPECT_TRUE(svg.contains("<svg")) << "an SVG document";
+  EXPECT_TRUE(svg.trimmed().endsWith("</svg>")) << "a complete one";
+  EXPECT_TRUE(
+      testing::ReadBytes(dir.filePath(QStringLiteral("fit.pdf"))).trimmed().endsWith("%%EOF"));
+  // Nothing but the four files: no temporaries are left behind.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST(PictureFile, UnknownExtensionAndUnwritablePlaceLeaveNothing) {
+  QTemporaryDir dir;
+  const FitAnalysis a = ExampleSimilarity();
+  EXPECT_EQ(SavePicture(a, dir.filePath(QStringLiteral("fit.jpg")), u'.'),
+            PictureOutcome::UnknownFormat);
+  EXPECT_EQ(SavePicture(a, dir.filePath(QStringLiteral("fit")), u'.'),
+            PictureOutcome::UnknownFormat);
+  QString reason;
+  EXPECT_EQ(SavePicture(a, dir.filePath(QStringLiteral("no/such/folder/fit.png")), u'.', &reason),
+            PictureOutcome::WriteFailed);
+  EXPECT_FALSE(reason.isEmpty());
+  // A folder in the way of the file: the write fails, the folder stays.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.svg")));
+  EXPECT_EQ(SavePicture(a, dir.filePath(QStringLiteral("taken.svg")), u'.'),
+            PictureOutcome::WriteFailed);
+  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.svg"))).isDir());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST(PictureFile, FailedWriteKeepsTheEarlierFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("fit.png"));
+  ASSERT_TRUE(testing::WriteBytes(path, "earlier"));
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+  if (QFileInfo(dir.path()).isWritable()) {
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    GTEST_SKIP() << "the folder stays writable (run as root)";
+  }
+  EXPECT_EQ(SavePicture(ExampleSimilarity(), path, u'.'), PictureOutcome::WriteFailed);
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(testing::ReadBytes(path), QByteArray("earlier"));
+}
+
+// Analyses at the edges of what the painter meets; each must paint without
+// a crash or a division by zero (UBSan watches), inside its area.
+TEST(PicturePainting, DegenerateAnalysesPaint) {
+  const auto twoPoints = [] {
+    FitAnalysis a;
+    a.kind = kSimilarity;
+    a.n = 2;
+    a.unknowns = 4;
+    a.exact = true;
+    a.points = {SamplePoint(1, 1, 10, 20, 0, 0, 0), SamplePoint(2, 2, 30, 20, 0, 0, 0)};
+    return a;
+  };
+  const auto oneSpot = [] {
+    FitAnalysis a = ExampleSimilarity();
+    for (PointAnalysis& p : a.points) p.x = p.y = 5e6;
+    for (NewPointAnalysis& p : a.newPoints) p.x = p.y = 5e6;
+    return a;
+  };
+  const auto zeroResiduals = [] {
+    FitAnalysis a = ExampleSimilarity();
+    for (PointAnalysis& p : a.points) p.vx = p.vy = 0.0;
+    return a;
+  };
+  const auto vertical = [] {
+    FitAnalysis a = ExampleSimilarity();
+    for (PointAnalysis& p : a.points) p.x = 1000.0;
+    a.newPoints.clear();
+    return a;
+  };
+  const auto notFinite = [] {
+    FitAnalysis a = ExampleSimilarity();
+    a.points[0].x = std::numeric_limits<double>::quiet_NaN();
+    a.points[1].vx = std::numeric_limits<double>::infinity();
+    return a;
+  };
+  const auto nationalGrid = [] {
+    FitAnalysis a = ExampleSimilarity();
+    for (PointAnalysis& p : a.points) {
+      p.x += 4.5e6;
+      p.y += 4.2e6;
+    }
+    for (NewPointAnalysis& p : a.newPoints) {
+      p.x += 4.5e6;
+      p.y += 4.2e6;
+    }
+    return a;
+  };
+  const auto extremes = [] {
+    FitAnalysis a = ExampleSimilarity();
+    a.points[0].x = 1e300;
+    a.points[1].x = -1e300;
+    a.points[2].vx = 1e-310;
+    a.points[3].vy = 1e-310;
+    a.points[0].vx = a.points[0].vy = a.points[1].vx = a.points[1].vy = 0.0;
+    return a;
+  };
+  const std::pair<const char*, FitAnalysis> cases[] = {
+      {"extremes", extremes()},          {"two points", twoPoints()},
+      {"one spot", oneSpot()},           {"zero residuals", zeroResiduals()},
+      {"on one vertical", vertical()},   {"not finite", notFinite()},
+      {"national grid", nationalGrid()}, {"empty", FitAnalysis{}}};
+  for (const auto& [name, a] : cases) {
+    const QImage image = Painted(a);
+    EXPECT_GT(InkedPixels(image), 200) << name;
+    EXPECT_LT(InkedPixels(image), image.width() * image.height()) << name << ": paints white";
+  }
+  // Areas too small to hold anything.
+  for (const QSize size : {QSize(1, 1), QSize(20, 300), QSize(400, 8)}) {
+    const QImage image = Painted(ExampleSimilarity(), size);
+    EXPECT_FALSE(image.isNull());
+  }
+}
+
+TEST(PicturePainting, StaysInsideItsArea) {
+  QImage image(500, 400, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  PaintAnalysis(painter, QRectF(100, 50, 300, 250), testing::SuspectSimilarity(), u',');
+  painter.end();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (x < 100 || x >= 400 || y < 50 || y >= 300) {
+        ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+      }
+    }
+}
+
+TEST(PicturePainting, SuspectPointIsRed) {
+  const QImage image = Painted(testing::SuspectSimilarity(), {600, 450});
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++red;
+    }
+  EXPECT_GT(red, 20);
+  FitAnalysis cleared = testing::SuspectSimilarity();
+  cleared.suspect.reset();
+  cleared.points[13].suspect = false;
+  const QImage plain = Painted(cleared, {600, 450});
+  int plainRed = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      const QColor c = plain.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++plainRed;
+    }
+  EXPECT_EQ(plainRed, 0);
+}
+
+}  // namespace
+}  // namespace coordconv

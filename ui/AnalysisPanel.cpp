@@ -1,0 +1,212 @@
+#include "ui/AnalysisPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "plot/AnalysisPicture.h"
+#include "plot/SavePicture.h"
+#include "ui/QtWindowing.h"
+
+namespace coordconv {
+namespace {
+
+constexpr int kGap = 6;  // between the picture and the lines
+
+const QString kPngFilter = QStringLiteral("Εικόνα PNG (*.png)");
+const QString kSvgFilter = QStringLiteral("Εικόνα SVG (*.svg)");
+const QString kPdfFilter = QStringLiteral("Έγγραφο PDF (*.pdf)");
+
+QString SuffixOf(const QString& filter) {
+  if (filter == kSvgFilter) return QStringLiteral("svg");
+  if (filter == kPdfFilter) return QStringLiteral("pdf");
+  return QStringLiteral("png");
+}
+
+void Tell(QWidget* parent, const QString& text) {
+  QMessageBox box(parent);
+  box.setWindowTitle(QString::fromUtf16(kProgramName));
+  box.setIcon(QMessageBox::NoIcon);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+AnalysisPictureView::AnalysisPictureView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AnalysisPicture"));
+  setAccessibleName(QStringLiteral("Εικόνα της προσαρμογής"));
+  setAccessibleDescription(QStringLiteral(
+      "Τα σημεία ελέγχου στις μετρημένες θέσεις τους με τα υπόλοιπά τους μεγεθυμένα· οι αριθμοί "
+      "της εικόνας βρίσκονται στις γραμμές από κάτω."));
+  setToolTip(QStringLiteral(
+      "Τα σημεία ελέγχου στις μετρημένες θέσεις τους, με τα υπόλοιπα μεγεθυμένα όσο δείχνει η "
+      "γραφική κλίμακα· δεξί κλικ για αποθήκευση της εικόνας."));
+  save_ = new QAction(QStringLiteral("Αποθήκευση εικόνας…"), this);
+  save_->setObjectName(QStringLiteral("SavePictureAction"));
+  addAction(save_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void AnalysisPictureView::SetAnalysis(const FitAnalysis* analysis, QChar decimalSeparator) {
+  analysis_ = analysis;
+  decimal_ = decimalSeparator;
+  update();
+}
+
+void AnalysisPictureView::paintEvent(QPaintEvent*) {
+  if (analysis_ == nullptr) return;
+  QPainter painter(this);
+  painter.setFont(font());
+  PaintAnalysis(painter, QRectF(rect()), *analysis_, decimal_);
+}
+
+AnalysisLinesView::AnalysisLinesView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AnalysisLines"));
+  setAccessibleName(QStringLiteral("Ανάλυση της προσαρμογής"));
+  InstallTextAccessibility();
+}
+
+void AnalysisLinesView::SetLines(std::vector<AnalysisLine> lines) {
+  lines_ = std::move(lines);
+  update();
+  TextChanged(this);
+}
+
+int AnalysisLinesView::TextWidth() const {
+  const QFontMetricsF fm(font());
+  double widest = 0.0;
+  for (const AnalysisLine& l : lines_) widest = std::max(widest, fm.horizontalAdvance(l.Text()));
+  return static_cast<int>(std::ceil(widest));
+}
+
+QString AnalysisLinesView::TipAt(const QPoint& point) const {
+  const QFontMetricsF fm(font());
+  const int line = point.y() / std::max(1, QFontMetrics(font()).lineSpacing());
+  if (point.y() < 0 || static_cast<std::size_t>(line) >= lines_.size()) return {};
+  double x = 0.0;
+  for (const AnalysisSegment& s : lines_[static_cast<std::size_t>(line)].segments) {
+    const double w = fm.horizontalAdvance(s.text);
+    if (point.x() >= x && point.x() < x + w) return s.tip;
+    x += w;
+  }
+  return {};
+}
+
+QString AnalysisLinesView::ShownText() const { return AnalysisText(lines_).join(u'\n'); }
+
+QString AnalysisLinesView::ShownTextDescription() const {
+  QStringList tips;
+  for (const AnalysisLine& l : lines_)
+    for (const AnalysisSegment& s : l.segments)
+      if (!s.tip.isEmpty() && !tips.contains(s.tip)) tips.append(s.tip);
+  return tips.join(u' ');
+}
+
+bool AnalysisLinesView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = TipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void AnalysisLinesView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  const QFontMetricsF fm(font());
+  const int spacing = QFontMetrics(font()).lineSpacing();
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    painter.drawText(QPointF(0, static_cast<double>(i) * spacing + fm.ascent()), lines_[i].Text());
+}
+
+AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AnalysisPanel"));
+  // Opaque: the results lines scroll beneath it.
+  setAutoFillBackground(true);
+  picture_ = new AnalysisPictureView(this);
+  lines_ = new AnalysisLinesView(this);
+  connect(&picture_->SaveAction(), &QAction::triggered, this, &AnalysisPanel::SavePicture);
+  hide();
+}
+
+void AnalysisPanel::ShowAnalysis(const FitAnalysis& analysis, QChar decimalSeparator) {
+  analysis_ = analysis;
+  decimal_ = decimalSeparator;
+  lines_->SetLines(AnalysisLines(*analysis_, decimalSeparator));
+  picture_->SetAnalysis(&*analysis_, decimalSeparator);
+  Arrange();
+  show();
+  raise();
+}
+
+void AnalysisPanel::Clear() {
+  hide();
+  picture_->SetAnalysis(nullptr, decimal_);
+  lines_->SetLines({});
+  analysis_.reset();
+}
+
+void AnalysisPanel::resizeEvent(QResizeEvent*) { Arrange(); }
+
+void AnalysisPanel::Arrange() {
+  // The lines take the height they need at the bottom; the picture the rest.
+  const int spacing = QFontMetrics(lines_->font()).lineSpacing();
+  const int linesHeight =
+      std::min(height() / 2, static_cast<int>(lines_->Lines().size()) * spacing + 2);
+  const int pictureHeight = std::max(0, height() - linesHeight - kGap);
+  picture_->setGeometry(0, 0, width(), pictureHeight);
+  lines_->setGeometry(0, height() - linesHeight, width(), linesHeight);
+}
+
+void AnalysisPanel::SavePicture() {
+  if (!analysis_) return;
+  QFileDialog dialog(window());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(QStringLiteral("Αποθήκευση εικόνας"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({kPngFilter, kSvgFilter, kPdfFilter});
+  dialog.setDefaultSuffix(SuffixOf(kPngFilter));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SavePictureTo(dialog.selectedFiles().first());
+}
+
+bool AnalysisPanel::SavePictureTo(const QString& path) {
+  if (!analysis_) return false;
+  QString reason;
+  switch (coordconv::SavePicture(*analysis_, path, decimal_, &reason)) {
+    case PictureOutcome::Written:
+      return true;
+    case PictureOutcome::UnknownFormat:
+      Tell(window(), QStringLiteral("Η εικόνα αποθηκεύεται μόνο ως PNG, SVG ή PDF: δώσε στο όνομα "
+                                    "του αρχείου την κατάληξη .png, .svg ή .pdf."));
+      return false;
+    case PictureOutcome::WriteFailed:
+      Tell(window(), QStringLiteral("Η εικόνα δεν αποθηκεύτηκε στο %1: %2").arg(path, reason));
+      return false;
+  }
+  return false;
+}
+
+}  // namespace coordconv
