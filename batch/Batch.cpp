@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "batch/PointsCommand.h"
 #include "batch/TerminalWindowing.h"
 #include "output/Results.h"
 #include "output/WriteReport.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
     "INPUT REPORT\n"
+    "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
+    "                         [--xy-columns I,J] INPUT [OUTPUT]\n"
+    "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -32,8 +36,21 @@ constexpr char kUsage[] =
     "  --help          print this text\n"
     "  --version       print the version\n"
     "\n"
+    "With --transform, the fit of INPUT's control points transforms every point\n"
+    "of POINTS (id x y ..., or x y ...; separated by commas, semicolons, tabs or\n"
+    "blanks) into OUTPUT, or standard output when OUTPUT is - or omitted; every\n"
+    "other byte is kept. With --export, the fit is printed for PROJ, PDAL or a\n"
+    "world file.\n"
+    "\n"
+    "  --transform POINTS  the points file to transform\n"
+    "  --inverse           reference to measured coordinates\n"
+    "  --decimals K        decimals of the new coordinates (default 3)\n"
+    "  --xy-columns I,J    the columns of x and y, from 1\n"
+    "  --export FORMAT     proj, pdal or worldfile\n"
+    "\n"
     "Exit status: 0 report written; 1 solution rejected, no report; 2 usage\n"
-    "error; 3 input file refused; 4 report not written.\n";
+    "error; 3 input file refused; 4 report not written. With --transform: 3 also\n"
+    "for a refused points file, 4 for an output not written.\n";
 
 struct Options {
   std::int16_t kind = 0;
@@ -122,6 +139,7 @@ Parsed Parse(const QStringList& args, Options& o) {
 int RunBatch(int argc, char* argv[]) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  if (IsPointsCommand(args)) return RunPointsCommand(args, kUsage);
 
   Options o;
   switch (Parse(args, o)) {
