@@ -253,8 +253,8 @@ void ProcessChunk(Chunk& c, Layout& layout, const Job& job, bool fileStart) {
   c.lines = 0;
   c.points = 0;
   c.fault = LineFault::None;
-  if (c.out.size() < c.size + c.size / 2 + 4 * kMaxFixedChars)
-    c.out.resize(c.size + c.size / 2 + 4 * kMaxFixedChars);
+  if (c.out.size() < c.size + c.size / 4 + 4 * kMaxFixedChars)
+    c.out.resize(c.size + c.size / 4 + 4 * kMaxFixedChars);
   const char* p = c.in.get();
   const char* const end = p + c.size;
   while (p != end) {
@@ -410,7 +410,7 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
   // The rest over worker threads: a ring of chunks, read here into free
   // slots, worked by whichever thread is free, written here in order.
   enum class State { Free, Queued, Worked };
-  const std::size_t slots = 2 * static_cast<std::size_t>(threads) + 2;
+  const std::size_t slots = static_cast<std::size_t>(threads) + 3;
   std::vector<Chunk> ring(slots);
   std::vector<State> state(slots, State::Free);
   std::deque<std::size_t> queue;

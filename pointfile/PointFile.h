@@ -51,7 +51,7 @@ enum class LineFault {
   TooLong,     // longer than any point line (kMaxLineBytes)
 };
 
-inline constexpr std::size_t kMaxLineBytes = 128 * 1024;
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 // The most bytes of a refused line kept for the message.
 inline constexpr std::size_t kShownLineBytes = 200;
 
