@@ -488,18 +488,19 @@ Result TransformFile(const std::filesystem::path& points, const std::filesystem:
                      const PlaneTransform& t, const Options& options, const Progress& progress) {
   namespace fs = std::filesystem;
   Result r;
-  std::FILE* in = std::fopen(points.c_str(), "rb");
+  const bool fromStdin = points == "-";
+  std::FILE* in = fromStdin ? stdin : std::fopen(points.c_str(), "rb");
   if (in == nullptr) {
     r.outcome = Outcome::CannotRead;
     return r;
   }
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(points, ec);
+  const std::uintmax_t size = fromStdin ? 0 : fs::file_size(points, ec);
   const std::uint64_t total = ec ? 0 : static_cast<std::uint64_t>(size);
 
   if (output.empty()) {
     r = TransformStream(in, stdout, t, options, progress, total);
-    std::fclose(in);
+    if (!fromStdin) std::fclose(in);
     if (std::fflush(stdout) != 0 && r.outcome == Outcome::Done) r.outcome = Outcome::CannotWrite;
     return r;
   }
@@ -524,13 +525,13 @@ Result TransformFile(const std::filesystem::path& points, const std::filesystem:
     if (out == nullptr && errno != EEXIST) break;
   }
   if (out == nullptr) {
-    std::fclose(in);
+    if (!fromStdin) std::fclose(in);
     r.outcome = Outcome::CannotWrite;
     return r;
   }
 
   r = TransformStream(in, out, t, options, progress, total);
-  std::fclose(in);
+  if (!fromStdin) std::fclose(in);
   bool ok = r.outcome == Outcome::Done && std::fflush(out) == 0;
 #ifdef COORDCONV_HAVE_FSYNC
   ok = ok && ::fsync(fileno(out)) == 0;

@@ -76,8 +76,8 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
                        const Options& options, const Progress& progress = {},
                        std::uint64_t totalBytes = 0);
 
-// Transforms the file `points` into `output`, or into standard output when
-// `output` is empty. A file output is written to a temporary file beside it
+// Transforms the file `points` (standard input when it is "-") into
+// `output`, or into standard output when `output` is empty. A file output is written to a temporary file beside it
 // and renamed over it at the end: on any outcome but Done nothing is created
 // or changed. An existing output keeps its permissions; a symbolic link is
 // followed and its target replaced.
