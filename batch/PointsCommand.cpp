@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "batch/TerminalWindowing.h"
 #include "output/Results.h"
 #include "pointfile/Export.h"
 #include "pointfile/FixedFormat.h"
@@ -15,43 +16,9 @@
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
 #include "state/SameFile.h"
-#include "state/Windowing.h"
 
 namespace coordconv {
 namespace {
-
-// The windowing of these forms: their standard output carries points or an
-// export, so the results lines are dropped; messages go to standard error,
-// and the acceptance question is not asked (an empty answer accepts).
-class SilentSurface : public DrawingSurface {
- public:
-  void DrawText(const QString& text) override { offset_ += static_cast<double>(text.size()); }
-  void NewLine() override { offset_ = 0.0; }
-  double PrintOffset() const override { return offset_; }
-  void SetPrintOffset(double offset) override { offset_ = offset; }
-  double ColumnUnit() const override { return 1.0; }
-  void Clear() override { offset_ = 0.0; }
-
- private:
-  double offset_ = 0.0;
-};
-
-class QuietWindowing : public Windowing {
- public:
-  void MessageBox(const QString& text) override {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-  }
-  QString InputBox(const QString&, int, int) override { return {}; }
-  void ShowResultsWindow() override {}
-  DrawingSurface& ResultsSurface() override { return surface_; }
-  void ShowAnalysis(const FitAnalysis&) override {}
-  void ClearMainWindow() override {}
-  QChar DecimalSeparator() const override { return u'.'; }
-
- private:
-  SilentSurface surface_;
-};
 
 struct PointsOptions {
   std::int16_t kind = 0;
@@ -222,7 +189,10 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   ProgramState s;
   s.InputFileName = o.input;
   s.FileChosen[1] = true;
-  QuietWindowing w;
+  // Standard output carries the points or the export: the results lines
+  // are dropped; messages go to standard error, and the acceptance question
+  // is not asked (an empty answer accepts).
+  TerminalWindowing w(QString(), nullptr, stderr);
   if (!ReadControlFile(s, w)) return 3;
   s.TransformKind = o.kind;
   std::int16_t status = 1;

@@ -24,7 +24,7 @@ void StreamSurface::DrawText(const QString& text) {
 }
 
 void StreamSurface::NewLine() {
-  WriteLine(stream_, current_);
+  if (stream_ != nullptr) WriteLine(stream_, current_);
   current_.clear();
   offset_ = 0.0;
 }

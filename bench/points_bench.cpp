@@ -3,21 +3,17 @@
 // machine, and on one), and by the batch command as its own process.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/Spawn.h"
 #include "pointfile/PointFile.h"
-
-extern char** environ;
 
 namespace coordconv {
 namespace {
@@ -89,24 +85,19 @@ BENCHMARK(BM_TransformPointFile)
 
 void BM_BatchTransform(benchmark::State& state) {
   const MillionFiles& files = Files();
-  std::string command = COORDCONV_BATCH_COMMAND;
-  std::string args[] = {"--model",    "similarity", "--transform",
-                        files.points, files.input,  files.output};
-  char* argv[] = {command.data(), args[0].data(), args[1].data(), args[2].data(),
-                  args[3].data(), args[4].data(), args[5].data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::vector<std::string> args = {COORDCONV_BATCH_COMMAND,
+                                         "--model",
+                                         "similarity",
+                                         "--transform",
+                                         files.points,
+                                         files.input,
+                                         files.output};
   for (auto _ : state) {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!RunQuietly(args)) {
       state.SkipWithError("the batch command failed");
       break;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_BatchTransform)->Unit(benchmark::kMillisecond)->UseRealTime();
