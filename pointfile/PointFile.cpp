@@ -213,7 +213,7 @@ LineFault ProcessLine(Chunk& c, const char* b, const char* e, const char* next, 
     }
   }
 
-  constexpr int kInline = 16;
+  constexpr int kInline = 64;
   Span inlineFields[kInline];
   std::vector<Span> many;
   const int count = std::max(layout.x, layout.y) + 1;
