@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "batch/Plot.h"
+#include "batch/PointsCommand.h"
 #include "batch/TerminalWindowing.h"
 #include "output/AnalysisJson.h"
 #include "output/Results.h"
@@ -24,6 +25,9 @@ constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
     "[--plot FILE] INPUT REPORT\n"
     "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
+    "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
+    "                         [--xy-columns I,J] INPUT [OUTPUT]\n"
+    "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -41,9 +45,22 @@ constexpr char kUsage[] =
     "  --help          print this text\n"
     "  --version       print the version\n"
     "\n"
+    "With --transform, the fit of INPUT's control points transforms every point\n"
+    "of POINTS (id x y ..., or x y ...; separated by commas, semicolons, tabs or\n"
+    "blanks) into OUTPUT, or standard output when OUTPUT is - or omitted; every\n"
+    "other byte is kept. With --export, the fit is printed for PROJ, PDAL or a\n"
+    "world file.\n"
+    "\n"
+    "  --transform POINTS  the points file to transform\n"
+    "  --inverse           reference to measured coordinates\n"
+    "  --decimals K        decimals of the new coordinates (default 3)\n"
+    "  --xy-columns I,J    the columns of x and y, from 1\n"
+    "  --export FORMAT     proj, pdal or worldfile\n"
+    "\n"
     "Exit status: 0 report written (with --json: the JSON printed); 1 solution\n"
     "rejected, no report; 2 usage error; 3 input file refused; 4 report (or\n"
-    "JSON, or picture) not written.\n";
+    "JSON, or picture) not written. With --transform: 3 also for a refused\n"
+    "points file, 4 for an output not written.\n";
 
 struct Options {
   std::int16_t kind = 0;
@@ -171,6 +188,7 @@ int PrintAnalysisJson(const ProgramState& s) {
 int RunBatch(int argc, char* argv[]) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  if (IsPointsCommand(args)) return RunPointsCommand(args, kUsage);
 
   Options o;
   switch (Parse(args, o)) {

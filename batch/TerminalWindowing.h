@@ -12,7 +12,8 @@
 namespace coordconv {
 
 // A character surface (column unit one character) whose finished lines are
-// written to a stream as UTF-8, one per line (none when the stream is null).
+// written to a stream as UTF-8, one per line; with a null stream they are
+// dropped.
 class StreamSurface : public DrawingSurface {
  public:
   explicit StreamSurface(std::FILE* stream) : stream_(stream) {}

@@ -7,15 +7,12 @@
 // not of a recording fake or of drawing on a screen.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QDir>
@@ -23,13 +20,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "bench/Spawn.h"
 #include "output/Results.h"
 #include "output/WriteReport.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
 #include "state/Windowing.h"
-
-extern char** environ;
 
 namespace coordconv {
 namespace {
@@ -207,31 +203,19 @@ BENCHMARK(BM_FileToReport)->ArgName("model")->DenseRange(1, 3);
 // start of a process that loads Qt.
 void BM_BatchCommand(benchmark::State& state) {
   static const char* const kModels[] = {"", "similarity", "affine", "bilinear"};
-  const QByteArray input = TheFiles().input.toLocal8Bit();
-  const QByteArray report = TheFiles().report.toLocal8Bit();
-  std::string command = COORDCONV_BATCH_COMMAND;
-  std::string modelFlag = "--model";
-  std::string model = kModels[state.range(0)];
-  std::string answerFlag = "--answer";
-  std::string answer = "Y";
-  std::string in = input.toStdString();
-  std::string out = report.toStdString();
-  char* argv[] = {command.data(), modelFlag.data(), model.data(), answerFlag.data(),
-                  answer.data(),  in.data(),        out.data(),   nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::vector<std::string> args = {COORDCONV_BATCH_COMMAND,
+                                         "--model",
+                                         kModels[state.range(0)],
+                                         "--answer",
+                                         "Y",
+                                         TheFiles().input.toStdString(),
+                                         TheFiles().report.toStdString()};
   for (auto _ : state) {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!RunQuietly(args)) {
       state.SkipWithError("the batch command failed");
       break;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_BatchCommand)->ArgName("model")->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "ui/Form3.h"
 #include "ui/HelpText.h"
 #include "ui/Notice.h"
+#include "ui/PointsCommand.h"
 #include "ui/QtWindowing.h"
 #include "ui/Twips.h"
 
@@ -91,6 +92,9 @@ void Form1::Build() {
   QPushButton* command4 =
       MakeButton(frame2, QStringLiteral("Command4"), QStringLiteral("Διγραμμικός Μετασχηματισμός "),
                  TwipRect(240, 1560, 2775, 375));
+  QPushButton* command5 =
+      MakeButton(frame2, QStringLiteral("Command5"), QStringLiteral("Μετατροπή αρχείου σημείων"),
+                 TwipRect(240, 2160, 2775, 375));
   QPushButton* command6 =
       MakeButton(frame2, QStringLiteral("Command6"), QStringLiteral("Γράψε στο αρχείο εξόδου"),
                  TwipRect(240, 2760, 2775, 375));
@@ -109,13 +113,14 @@ void Form1::Build() {
   connect(command2, &QPushButton::clicked, this, &Form1::ComputeSimilarity);
   connect(command3, &QPushButton::clicked, this, &Form1::ComputeAffine);
   connect(command4, &QPushButton::clicked, this, &Form1::ComputeBilinear);
+  connect(command5, &QPushButton::clicked, this, &Form1::TransformPointsFile);
   connect(command6, &QPushButton::clicked, this, &Form1::WriteReportFile);
   connect(command7, &QPushButton::clicked, this, &Form1::ShowNotice);
   connect(command8, &QPushButton::clicked, this, &Form1::ShowHelp);
   connect(command9, &QPushButton::clicked, this, &Form1::EndProgram);
 
   QWidget* order[] = {b_,       command1, command2, command3, command4,
-                      command6, command7, command8, command9};
+                      command5, command6, command7, command8, command9};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   b_->setFocus();
 }
@@ -159,6 +164,8 @@ void Form1::ComputeSimilarity() { Process(1); }
 void Form1::ComputeAffine() { Process(2); }
 
 void Form1::ComputeBilinear() { Process(3); }
+
+void Form1::TransformPointsFile() { RunPointsCommand(state_, windowing_, this); }
 
 void Form1::WriteReportFile() { WriteReport(state_, windowing_); }
 

@@ -39,6 +39,7 @@ class Form1 : public QWidget {
   void ComputeSimilarity();
   void ComputeAffine();
   void ComputeBilinear();
+  void TransformPointsFile();
   void WriteReportFile();
   void ShowNotice();
   void ShowHelp();

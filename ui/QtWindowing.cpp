@@ -73,6 +73,26 @@ QString QtWindowing::OpenFileDialog() {
   return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
+QString QtWindowing::OpenExistingFileDialog(const QString& caption) {
+  QFileDialog dialog(main_, caption);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+QString QtWindowing::SaveFileDialog(const QString& caption, const QString& proposed) {
+  QFileDialog dialog(main_, caption);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(QFileInfo(proposed).absolutePath());
+  dialog.selectFile(QFileInfo(proposed).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
 Form2& QtWindowing::Results() {
   if (!results_) results_ = std::make_unique<Form2>();
   return *results_;

@@ -42,6 +42,12 @@ class QtWindowing : public Windowing {
   // the full path chosen, or an empty text when the dialog was cancelled.
   QString OpenFileDialog();
 
+  // The dialogs of the points-file command: an existing file to read, and a
+  // file to write, proposed as `proposed`. Each returns the full path
+  // chosen, or an empty text when cancelled.
+  QString OpenExistingFileDialog(const QString& caption);
+  QString SaveFileDialog(const QString& caption, const QString& proposed);
+
   // The main window: the parent of the dialogs, and the window that
   // ClearMainWindow clears.
   void SetMainWindow(QWidget* window) { main_ = window; }

@@ -55,6 +55,7 @@ TEST_F(MainWindowTest, LayoutInPixelsFromTwips) {
       {"Command2", "Frame2", QStringLiteral("Μετασχηματισμός Ομοιότητας"), {16, 24, 185, 25}},
       {"Command3", "Frame2", QStringLiteral("Αφινικός Μετασχηματισμός "), {16, 64, 185, 25}},
       {"Command4", "Frame2", QStringLiteral("Διγραμμικός Μετασχηματισμός "), {16, 104, 185, 25}},
+      {"Command5", "Frame2", QStringLiteral("Μετατροπή αρχείου σημείων"), {16, 144, 185, 25}},
       {"Command6", "Frame2", QStringLiteral("Γράψε στο αρχείο εξόδου"), {16, 184, 185, 25}},
       {"Frame3", "Form1", QString(), {400, 184, 97, 153}},
       {"Command7", "Frame3", QStringLiteral("Πληροφορίες άδεια περιορισμοί"), {8, 16, 81, 49}},
@@ -88,9 +89,9 @@ TEST_F(MainWindowTest, FocusStartsOnTheInputButtonAndFollowsTheButtons) {
   } while (w != &Button("Β"));
   EXPECT_EQ(order, (QStringList{QStringLiteral("Β"), QStringLiteral("Command1"),
                                 QStringLiteral("Command2"), QStringLiteral("Command3"),
-                                QStringLiteral("Command4"), QStringLiteral("Command6"),
-                                QStringLiteral("Command7"), QStringLiteral("Command8"),
-                                QStringLiteral("Command9")}));
+                                QStringLiteral("Command4"), QStringLiteral("Command5"),
+                                QStringLiteral("Command6"), QStringLiteral("Command7"),
+                                QStringLiteral("Command8"), QStringLiteral("Command9")}));
 }
 
 TEST(MainWindowLoadTest, ClearsTheFlagsOfTheRun) {

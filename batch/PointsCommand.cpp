@@ -1,0 +1,236 @@
+#include "batch/PointsCommand.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <QByteArray>
+#include <QString>
+
+#include "batch/TerminalWindowing.h"
+#include "output/Results.h"
+#include "pointfile/Export.h"
+#include "pointfile/FixedFormat.h"
+#include "points/TransformPoints.h"
+#include "state/ProgramState.h"
+#include "state/ReadControlFile.h"
+#include "state/SameFile.h"
+
+namespace coordconv {
+namespace {
+
+struct PointsOptions {
+  std::int16_t kind = 0;
+  QString points;  // --transform
+  std::optional<pointfile::ExportFormat> exportFormat;
+  bool inverse = false;
+  int decimals = 3;
+  int xColumn = 0;
+  int yColumn = 0;
+  QString input;
+  QString output;
+};
+
+void Complain(const QString& text) {
+  const QByteArray bytes = QStringLiteral("coordconv2d-batch: %1\n").arg(text).toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+std::optional<int> SmallInteger(const QString& text, int low, int high) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < low || v > high || text.startsWith(u'+')) return std::nullopt;
+  return v;
+}
+
+bool Parse(const QStringList& args, PointsOptions& o) {
+  QStringList positional;
+  bool optionsEnded = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (optionsEnded || !a.startsWith(u'-') || a == QStringLiteral("-")) {
+      positional.append(a);
+      continue;
+    }
+    if (a == QStringLiteral("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (a == QStringLiteral("--inverse")) {
+      o.inverse = true;
+      continue;
+    }
+    QString name = a;
+    std::optional<QString> value;
+    if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+      name = a.left(eq);
+      value = a.mid(eq + 1);
+    }
+    const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--transform"),
+                                QStringLiteral("--export"), QStringLiteral("--decimals"),
+                                QStringLiteral("--xy-columns")};
+    if (!valued.contains(name)) {
+      Complain(QStringLiteral("%1 cannot be used with --transform or --export").arg(a));
+      return false;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        Complain(QStringLiteral("%1 needs a value").arg(name));
+        return false;
+      }
+      value = args[++i];
+    }
+    if (name == QStringLiteral("--model")) {
+      const QStringList kinds = {QStringLiteral("similarity"), QStringLiteral("affine"),
+                                 QStringLiteral("bilinear")};
+      o.kind = static_cast<std::int16_t>(kinds.indexOf(*value) + 1);
+      if (o.kind == 0) {
+        Complain(QStringLiteral("unknown model %1").arg(*value));
+        return false;
+      }
+    } else if (name == QStringLiteral("--transform")) {
+      o.points = *value;
+    } else if (name == QStringLiteral("--export")) {
+      if (*value == QStringLiteral("proj")) {
+        o.exportFormat = pointfile::ExportFormat::Proj;
+      } else if (*value == QStringLiteral("pdal")) {
+        o.exportFormat = pointfile::ExportFormat::Pdal;
+      } else if (*value == QStringLiteral("worldfile")) {
+        o.exportFormat = pointfile::ExportFormat::WorldFile;
+      } else {
+        Complain(QStringLiteral("unknown export format %1 (proj, pdal or worldfile)").arg(*value));
+        return false;
+      }
+    } else if (name == QStringLiteral("--decimals")) {
+      const std::optional<int> k = SmallInteger(*value, 0, pointfile::kMaxDecimals);
+      if (!k) {
+        Complain(QStringLiteral("--decimals takes a whole number from 0 to %1")
+                     .arg(pointfile::kMaxDecimals));
+        return false;
+      }
+      o.decimals = *k;
+    } else {
+      const QStringList pair = value->split(u',');
+      const std::optional<int> x = pair.size() == 2 ? SmallInteger(pair[0], 1, 1000) : std::nullopt;
+      const std::optional<int> y = pair.size() == 2 ? SmallInteger(pair[1], 1, 1000) : std::nullopt;
+      if (!x || !y || *x == *y) {
+        Complain(QStringLiteral("--xy-columns takes two different columns I,J (from 1)"));
+        return false;
+      }
+      o.xColumn = *x;
+      o.yColumn = *y;
+    }
+  }
+  if (o.kind == 0) {
+    Complain(QStringLiteral("--model is required"));
+    return false;
+  }
+  if (o.exportFormat && !o.points.isEmpty()) {
+    Complain(QStringLiteral("--transform and --export cannot be used together"));
+    return false;
+  }
+  if (o.exportFormat) {
+    if (o.inverse || o.decimals != 3 || o.xColumn != 0) {
+      Complain(QStringLiteral("--inverse, --decimals and --xy-columns go with --transform only"));
+      return false;
+    }
+    if (o.kind == 3) {
+      Complain(
+          QStringLiteral("the bilinear transformation has no form in PROJ, PDAL or a world file; "
+                         "export a similarity or affine fit"));
+      return false;
+    }
+    if (positional.size() != 1 || positional[0].isEmpty()) {
+      Complain(QStringLiteral("--export takes one INPUT file"));
+      return false;
+    }
+    o.input = positional[0];
+    return true;
+  }
+  if (o.points.isEmpty()) {
+    Complain(QStringLiteral("--transform needs a POINTS file"));
+    return false;
+  }
+  if (positional.isEmpty() || positional.size() > 2 || positional[0].isEmpty() ||
+      (positional.size() == 2 && positional[1].isEmpty())) {
+    Complain(QStringLiteral("--transform takes an INPUT file and an optional OUTPUT"));
+    return false;
+  }
+  o.input = positional[0];
+  if (positional.size() == 2 && positional[1] != QStringLiteral("-")) o.output = positional[1];
+  if (!o.output.isEmpty() && (SameFile(o.output, o.points) || SameFile(o.output, o.input))) {
+    Complain(QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsPointsCommand(const QStringList& args) {
+  for (const QString& a : args) {
+    if (a == QStringLiteral("--")) return false;
+    if (a == QStringLiteral("--transform") || a.startsWith(QStringLiteral("--transform=")) ||
+        a == QStringLiteral("--export") || a.startsWith(QStringLiteral("--export=")))
+      return true;
+  }
+  return false;
+}
+
+int RunPointsCommand(const QStringList& args, const char* usage) {
+  PointsOptions o;
+  if (!Parse(args, o)) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+
+  // The fit of INPUT's control points, as a processing command makes it.
+  ProgramState s;
+  s.InputFileName = o.input;
+  s.FileChosen[1] = true;
+  // Standard output carries the points or the export: the results lines
+  // are dropped; messages go to standard error, and the acceptance question
+  // is not asked (an empty answer accepts).
+  TerminalWindowing w(QString(), nullptr, stderr);
+  if (!ReadControlFile(s, w)) return 3;
+  s.TransformKind = o.kind;
+  std::int16_t status = 1;
+  ComputeTransformation(s, w, status);
+  if (status != 0) return 1;
+
+  if (o.exportFormat) {
+    const std::string text = pointfile::ExportTransformation(TransformOf(s), *o.exportFormat);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      return 4;
+    return 0;
+  }
+
+  PointsRequest request;
+  request.pointsFile = o.points;
+  request.outputFile = o.output;
+  request.inverse = o.inverse;
+  request.decimals = o.decimals;
+  request.xColumn = o.xColumn;
+  request.yColumn = o.yColumn;
+  const PointsOutcome outcome = TransformPointsFile(s, request);
+  switch (outcome.status) {
+    case PointsStatus::Done:
+      return 0;
+    case PointsStatus::SameFile:
+      Complain(QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT"));
+      return 2;
+    case PointsStatus::CannotWrite:
+      w.MessageBox(outcome.message);
+      return 4;
+    case PointsStatus::NoSolution:
+    case PointsStatus::CannotRead:
+    case PointsStatus::BadLine:
+    case PointsStatus::Cancelled:
+      break;
+  }
+  w.MessageBox(outcome.message);
+  return 3;
+}
+
+}  // namespace coordconv

@@ -1,0 +1,57 @@
+// A fitted plane transformation in the common form
+//   X = A1 + A2 x + A3 y + A4 x y,   Y = B1 + B2 x + B3 y + B4 x y
+// applied to single points, forward (measured x, y to reference X, Y) and
+// inverse (reference to measured).
+#pragma once
+
+#include <array>
+
+namespace coordconv::pointfile {
+
+struct PlaneTransform {
+  // Coefficients at positions 1..4; position 0 is not used.
+  std::array<double, 5> A{};
+  std::array<double, 5> B{};
+  // Where Newton's method starts the bilinear inverse from: a measured point
+  // inside the fitted area, e.g. the centroid of the control points.
+  double startX = 0.0;
+  double startY = 0.0;
+};
+
+// The forward transformation, evaluated exactly as the report evaluates it
+// (ApplyCommonForm), so that a point gets the same digits in both. False
+// when a result is not finite.
+bool Forward(const PlaneTransform& t, double x, double y, double& X, double& Y);
+
+// The inverse transformation, prepared once for many points.
+//
+// Method: when A4 = B4 = 0 (similarity, affine) the map is linear and the
+// inverse is exact: x, y = M^-1 (X - A1, Y - B1) with the inverse of
+// M = [A2 A3; B2 B3] formed once by its adjugate over its determinant; the
+// error is a few units in the last place of the coordinates. Otherwise
+// (bilinear) Newton's method on F(x, y) = (X, Y) with the exact Jacobian
+// [A2 + A4 y, A3 + A4 x; B2 + B4 y, B3 + B4 x], from the linearisation at
+// (startX, startY); it stops when a step is at most 1e-9 of the coordinates'
+// size (max(1, |x|, |y|)), where the remaining error, quadratic in the step,
+// is far below it. At most 50 steps; a vanishing Jacobian, a non-finite value
+// or no convergence refuses the point. Domain: finite coefficients with a
+// regular linear part.
+class InverseTransform {
+ public:
+  explicit InverseTransform(const PlaneTransform& t);
+
+  // False when the linear part is singular (no inverse at all).
+  bool Valid() const { return valid_; }
+
+  // False when the point has no inverse found (see above).
+  bool Apply(double X, double Y, double& x, double& y) const;
+
+ private:
+  PlaneTransform t_;
+  bool bilinear_ = false;
+  bool valid_ = false;
+  // The inverse of the linear part, row by row.
+  double i11_ = 0.0, i12_ = 0.0, i21_ = 0.0, i22_ = 0.0;
+};
+
+}  // namespace coordconv::pointfile

@@ -1,0 +1,138 @@
+#include "points/TransformPoints.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "pointfile/PointFile.h"
+#include "state/Cp1253.h"
+#include "state/SameFile.h"
+
+namespace coordconv {
+namespace {
+
+std::filesystem::path PathOf(const QString& name) {
+  const QByteArray bytes = QFile::encodeName(name);
+  return std::filesystem::path(
+      std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// A refused line as the message quotes it: UTF-8 when it is valid UTF-8,
+// else Windows-1253; control characters become "?".
+QString ShownLine(const std::string& bytes) {
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(view);
+  if (utf8.hasError()) text = DecodeCp1253(view);
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u'?';
+  if (bytes.size() >= pointfile::kShownLineBytes) text += u'…';
+  return QStringLiteral("«") + text + QStringLiteral("»");
+}
+
+QString LineMessage(const pointfile::Result& r) {
+  QString what;
+  switch (r.fault) {
+    case pointfile::LineFault::NotNumbers:
+      what = QStringLiteral("οι συντεταγμένες δεν είναι αριθμοί");
+      break;
+    case pointfile::LineFault::NoInverse:
+      what = QStringLiteral("ο αντίστροφος μετασχηματισμός δεν συγκλίνει");
+      break;
+    case pointfile::LineFault::NotFinite:
+      what = QStringLiteral("οι μετασχηματισμένες συντεταγμένες ξεπερνούν τα όρια των αριθμών");
+      break;
+    case pointfile::LineFault::TooLong:
+      what = QStringLiteral("η γραμμή είναι πολύ μεγάλη");
+      break;
+    case pointfile::LineFault::None:
+      break;
+  }
+  return QStringLiteral(" Σφάλμα στο αρχείο σημείων, γραμμή %1: %2: ")
+             .arg(QString::number(r.line), what) +
+         ShownLine(r.text) + QStringLiteral(". Δεν γράφτηκε αρχείο εξόδου");
+}
+
+QString PointsWrittenText(std::uint64_t points, const QString& output) {
+  const QString where = output.isEmpty() ? QString() : QStringLiteral(" στο ") + output;
+  if (points == 1) return QStringLiteral(" Γράφτηκε 1 σημείο") + where;
+  return QStringLiteral(" Γράφτηκαν %1 σημεία").arg(QString::number(points)) + where;
+}
+
+}  // namespace
+
+QString NoSolutionForPointsText() {
+  return QStringLiteral(
+      " Δεν υπάρχει αποδεκτή λύση: υπολόγισε πρώτα έναν μετασχηματισμό και αποδέξου τη λύση");
+}
+
+QString SameAsPointsFileText() {
+  return QStringLiteral(" Το αρχείο εξόδου δεν μπορεί να είναι το ίδιο το αρχείο σημείων");
+}
+
+pointfile::PlaneTransform TransformOf(const ProgramState& s) {
+  pointfile::PlaneTransform t;
+  t.A = s.CoefA;
+  t.B = s.CoefB;
+  const int n = s.ControlCount;
+  if (n > 0 && 2 * n <= kPointTableLast) {
+    double sx = 0.0, sy = 0.0;
+    for (int i = n + 1; i <= 2 * n; ++i) {
+      sx += s.PointX[static_cast<std::size_t>(i)];
+      sy += s.PointY[static_cast<std::size_t>(i)];
+    }
+    t.startX = sx / n;
+    t.startY = sy / n;
+  }
+  return t;
+}
+
+PointsOutcome TransformPointsFile(const ProgramState& s, const PointsRequest& request,
+                                  const PointsProgress& progress) {
+  PointsOutcome o;
+  if (!s.SolutionCurrent || !s.SolutionAccepted) {
+    o.status = PointsStatus::NoSolution;
+    o.message = NoSolutionForPointsText();
+    return o;
+  }
+  if (!request.outputFile.isEmpty() && SameFile(request.pointsFile, request.outputFile)) {
+    o.status = PointsStatus::SameFile;
+    o.message = SameAsPointsFileText();
+    return o;
+  }
+
+  pointfile::Options options;
+  options.inverse = request.inverse;
+  options.decimals = request.decimals;
+  options.xColumn = request.xColumn;
+  options.yColumn = request.yColumn;
+  const pointfile::Result r = pointfile::TransformFile(
+      PathOf(request.pointsFile), PathOf(request.outputFile), TransformOf(s), options, progress);
+  o.points = r.points;
+  switch (r.outcome) {
+    case pointfile::Outcome::Done:
+      o.status = PointsStatus::Done;
+      o.message = PointsWrittenText(r.points, request.outputFile);
+      break;
+    case pointfile::Outcome::CannotRead:
+      o.status = PointsStatus::CannotRead;
+      o.message =
+          QStringLiteral(" Δεν είναι δυνατό να διαβαστεί το αρχείο σημείων: ") + request.pointsFile;
+      break;
+    case pointfile::Outcome::BadLine:
+      o.status = PointsStatus::BadLine;
+      o.message = LineMessage(r);
+      break;
+    case pointfile::Outcome::CannotWrite:
+      o.status = PointsStatus::CannotWrite;
+      o.message = QStringLiteral(" Δεν είναι δυνατή η εγγραφή στο αρχείο εξόδου: ") +
+                  (request.outputFile.isEmpty() ? QStringLiteral("stdout") : request.outputFile);
+      break;
+    case pointfile::Outcome::Cancelled:
+      o.status = PointsStatus::Cancelled;
+      o.message = QStringLiteral(" Η μετατροπή ακυρώθηκε· δεν γράφτηκε αρχείο εξόδου");
+      break;
+  }
+  return o;
+}
+
+}  // namespace coordconv

@@ -1,0 +1,60 @@
+// Transforming a points file with the current solution: the procedure behind
+// the windows' "Μετατροπή αρχείου σημείων" and the batch command's
+// --transform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+
+#include "pointfile/PlaneTransform.h"
+#include "state/ProgramState.h"
+
+namespace coordconv {
+
+struct PointsRequest {
+  QString pointsFile;
+  QString outputFile;  // empty: standard output
+  bool inverse = false;
+  int decimals = 3;
+  int xColumn = 0;  // 1-based; 0, 0: from the first data line
+  int yColumn = 0;
+};
+
+enum class PointsStatus {
+  Done,
+  NoSolution,   // no current accepted solution
+  SameFile,     // the output names the points file
+  CannotRead,   // the points file cannot be opened or read
+  BadLine,      // a line was refused
+  CannotWrite,  // the output cannot be written
+  Cancelled,
+};
+
+struct PointsOutcome {
+  PointsStatus status = PointsStatus::Done;
+  std::uint64_t points = 0;
+  QString message;  // the Greek text that tells the user the outcome
+};
+
+// Called now and then with the bytes read and the file's size (0 when not
+// known); returning false cancels the run, leaving no output.
+using PointsProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// The fitted transformation of the state: its coefficients, and the centroid
+// of the measured control points, where the bilinear inverse starts.
+pointfile::PlaneTransform TransformOf(const ProgramState& s);
+
+// Transforms the points file with the current accepted solution. The output
+// is replaced only when every line is transformed; otherwise nothing is
+// created or changed (standard output keeps what was written before a
+// refused line).
+PointsOutcome TransformPointsFile(const ProgramState& s, const PointsRequest& request,
+                                  const PointsProgress& progress = {});
+
+// The texts of the outcomes that are not the procedure's own.
+QString NoSolutionForPointsText();
+QString SameAsPointsFileText();
+
+}  // namespace coordconv

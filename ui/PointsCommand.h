@@ -1,0 +1,25 @@
+// The main window's "Μετατροπή αρχείου σημείων": the points file and the
+// output chosen in dialogs, the transformation with a progress dialog for a
+// long file, and a message with the points written.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "state/ProgramState.h"
+
+class QWidget;
+
+namespace coordconv {
+
+class QtWindowing;
+
+// Files at least this large show a progress dialog with Cancel.
+inline constexpr qint64 kProgressDialogBytes = qint64{8} * 1024 * 1024;
+
+void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent);
+
+// The output proposed for a points file: beside it, "name-transformed.ext".
+QString ProposedOutputName(const QString& pointsFile);
+
+}  // namespace coordconv
