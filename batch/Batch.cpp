@@ -13,6 +13,7 @@
 #include "output/WriteReport.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
+#include "state/SameFile.h"
 
 namespace coordconv {
 namespace {
@@ -114,6 +115,12 @@ Parsed Parse(const QStringList& args, Options& o) {
   }
   o.input = positional[0];
   o.report = positional[1];
+  if (SameFile(o.input, o.report)) {
+    Complain(
+        QStringLiteral("INPUT and REPORT are the same file; the report would replace the "
+                       "points"));
+    return Parsed::Error;
+  }
   return Parsed::Run;
 }
 

@@ -27,6 +27,16 @@ void SetUpApplication(QApplication& app) {
   app.setWindowIcon(QIcon::fromTheme(QString::fromUtf16(kProgramName)));
 }
 
+void UseGreekLabels(QFileDialog& dialog) {
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Αναζήτηση σε:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Όνομα αρχείου:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Αρχεία τύπου:"));
+  dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptSave
+                                               ? QStringLiteral("Αποθήκευση")
+                                               : QStringLiteral("Άνοιγμα"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Άκυρο"));
+}
+
 QtWindowing::QtWindowing() = default;
 QtWindowing::~QtWindowing() = default;
 
@@ -46,6 +56,7 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   box.setInputMode(QInputDialog::TextInput);
   box.setLabelText(prompt);
   box.setTextValue(QString());
+  box.setCancelButtonText(QStringLiteral("Άκυρο"));
   QPoint origin;
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     origin = screen->geometry().topLeft();
@@ -54,12 +65,15 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   return box.textValue();
 }
 
-QString QtWindowing::OpenFileDialog() {
+QString QtWindowing::OpenFileDialog(FileChoice choice) {
   QFileDialog dialog(main_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files (*.txt)")});
+  dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
+  // "*", not "*.*": a name without a dot, as files often have here, is a file too.
+  dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt)")});
+  UseGreekLabels(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};

@@ -1,6 +1,7 @@
 #include "ui/SurfaceWindow.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "ui/CommandButton.h"
 
@@ -21,6 +22,11 @@ SurfaceWindow::SurfaceWindow(const QString& caption, QSize clientArea, QRect ret
   surface_->setObjectName(QStringLiteral("Surface"));
   surface_->setBackgroundRole(QPalette::Window);
   scroll_->setWidget(surface_);
+  // A cleared surface starts again at its top left, and so does the view.
+  surface_->SetClearAction([this] {
+    scroll_->verticalScrollBar()->setValue(0);
+    scroll_->horizontalScrollBar()->setValue(0);
+  });
 
   command1_ = new CommandButton(QStringLiteral("Επιστροφή"), this);
   command1_->setObjectName(QStringLiteral("Command1"));

@@ -51,6 +51,7 @@ void TextSurface::Clear() {
   atStop_ = false;
   setMinimumSize(0, 0);
   update();
+  if (clearAction_) clearAction_();
 }
 
 QStringList TextSurface::Lines() const {

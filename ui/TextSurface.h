@@ -6,6 +6,7 @@
 // reach every line however many there are.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QPointF>
@@ -36,6 +37,10 @@ class TextSurface : public QWidget, public DrawingSurface {
   // The height of one text line in pixels.
   int LineHeight() const;
 
+  // What Clear does besides erasing: the window that shows the surface in a
+  // scroll area scrolls back to its top, where the next text starts.
+  void SetClearAction(std::function<void()> action) { clearAction_ = std::move(action); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -53,6 +58,7 @@ class TextSurface : public QWidget, public DrawingSurface {
   double offset_ = 0.0;
   double widest_ = 0.0;
   bool atStop_ = false;
+  std::function<void()> clearAction_;
 };
 
 }  // namespace coordconv
