@@ -12,6 +12,8 @@
 #include <QScreen>
 
 #include "ui/Form2.h"
+#include "ui/OpenDialog.h"
+#include "ui/ProgramMessage.h"
 #include "ui/Twips.h"
 
 namespace coordconv {
@@ -35,20 +37,16 @@ void UseGreekLabels(QFileDialog& dialog) {
                                                ? QStringLiteral("Αποθήκευση")
                                                : QStringLiteral("Άνοιγμα"));
   dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Άκυρο"));
+  // The title a Greek system gives the dialog.
+  dialog.setWindowTitle(dialog.acceptMode() == QFileDialog::AcceptSave
+                            ? QStringLiteral("Αποθήκευση ως")
+                            : QStringLiteral("Άνοιγμα"));
 }
 
 QtWindowing::QtWindowing() = default;
 QtWindowing::~QtWindowing() = default;
 
-void QtWindowing::MessageBox(const QString& text) {
-  QMessageBox box(main_);
-  box.setWindowTitle(QString::fromUtf16(kProgramName));
-  box.setIcon(QMessageBox::NoIcon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
-}
+void QtWindowing::MessageBox(const QString& text) { ShowProgramMessage(main_, text); }
 
 QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips) {
   QInputDialog box(main_);
@@ -66,7 +64,7 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
 }
 
 QString QtWindowing::OpenFileDialog(FileChoice choice) {
-  QFileDialog dialog(main_);
+  OpenDialog dialog(main_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile

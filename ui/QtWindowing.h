@@ -25,9 +25,9 @@ inline constexpr char16_t kProgramName[] = u"coordconv2d";
 // shows wherever the program runs; otherwise the system's default stays.
 void SetUpApplication(QApplication& app);
 
-// The Greek texts of a file dialog's own labels and buttons, which Qt ships
-// only in English: the folder, name and type labels, Άνοιγμα (Αποθήκευση in
-// a save dialog, so set its accept mode first) and Άκυρο.
+// The Greek texts of a file dialog's own title, labels and buttons, which Qt
+// ships only in English: the folder, name and type labels, Άνοιγμα
+// (Αποθήκευση in a save dialog, so set its accept mode first) and Άκυρο.
 void UseGreekLabels(QFileDialog& dialog);
 
 class QtWindowing : public Windowing {

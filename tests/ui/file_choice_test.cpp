@@ -63,10 +63,13 @@ class FileChoiceTest : public testing::MainWindowTest {
   QString points;  // a copy of the worked example
 };
 
-// A name typed wrong in the input dialog cannot be chosen; in the report
-// dialog a new name can.
+// A name typed wrong in the input dialog cannot be chosen: Open stays
+// disabled, and Enter brings a Greek message (not Qt's English one) with the
+// dialog left open. In the report dialog a new name can be chosen.
 TEST_F(FileChoiceTest, TheInputDialogTakesExistingFilesOnly) {
   bool openEnabled = true;
+  bool openAfterEnter = false;
+  QString enterMessage;
   DialogScript script;
   script
       .Then([&](QWidget* w) {
@@ -75,13 +78,25 @@ TEST_F(FileChoiceTest, TheInputDialogTakesExistingFilesOnly) {
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path("pionts.txt"));
         openEnabled = OpenButton(*dialog)->isEnabled();
         OpenButton(*dialog)->click();
-        EXPECT_TRUE(dialog->isVisible());
+        // Enter in the name field; its message box is answered from within
+        // (the script's own timer does not fire inside its answer).
+        QTimer::singleShot(0, [&] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            enterMessage = box->text();
+            box->button(QMessageBox::Ok)->click();
+          }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+        openAfterEnter = dialog->isVisible();
         dialog->reject();
       })
       .Then(DialogScript::ChooseFile(points))
       .Then(DialogScript::ChooseFile(Path("new report.txt")));
   Button("Β").click();
   EXPECT_FALSE(openEnabled);
+  EXPECT_TRUE(openAfterEnter);
+  EXPECT_EQ(enterMessage,
+            QStringLiteral(" Δεν υπάρχει αρχείο με το όνομα «pionts.txt»· έλεγξε το όνομα"));
   EXPECT_FALSE(state.FileChosen[1]);
   EXPECT_EQ(Caption("Label1(0)"), kNone);
 
@@ -226,6 +241,7 @@ TEST_F(FileChoiceTest, TheDialogsSpeakGreek) {
       .Then([&](QWidget* w) {
         QFileDialog* dialog = FileDialog(w);
         ASSERT_NE(dialog, nullptr);
+        fileTexts.append(dialog->windowTitle());
         for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
           fileTexts.append(dialog->findChild<QLabel*>(QString::fromLatin1(name))->text());
         auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -244,9 +260,9 @@ TEST_F(FileChoiceTest, TheDialogsSpeakGreek) {
   Button("Β").click();
   Button("Command2").click();
   EXPECT_EQ(fileTexts,
-            (QStringList{QStringLiteral("Αναζήτηση σε:"), QStringLiteral("Όνομα αρχείου:"),
-                         QStringLiteral("Αρχεία τύπου:"), QStringLiteral("Άνοιγμα"),
-                         QStringLiteral("Άκυρο")}));
+            (QStringList{QStringLiteral("Άνοιγμα"), QStringLiteral("Αναζήτηση σε:"),
+                         QStringLiteral("Όνομα αρχείου:"), QStringLiteral("Αρχεία τύπου:"),
+                         QStringLiteral("Άνοιγμα"), QStringLiteral("Άκυρο")}));
   EXPECT_EQ(inputButtons, (QStringList{QStringLiteral("OK"), QStringLiteral("Άκυρο")}));
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.unexpected, 0);
