@@ -155,8 +155,8 @@ void Form1::ChooseFile(int which, QString& fileName, QLabel& label) {
     windowing_.MessageBox(which == 1 ? kInputIsOutput : kOutputIsInput);
     return;
   }
-  // Reports of this run in an earlier output file do not make another file
-  // started: its first report empties it.
+  // A file other than the one that took this run's earlier reports is a new
+  // report file: its first report empties it.
   if (which == 2 && !SameFile(path, state_.OutputFileName)) state_.OutputStarted = false;
   fileName = path;
   label.setText(path);
