@@ -68,9 +68,10 @@ test-asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # The input-file fuzzer for FUZZ_SECONDS, its inputs shared out among
-# FUZZ_WORKERS processes (libFuzzer's fork mode); fails on the first finding,
-# whose input is left as $(FUZZ_BUILD)/crash-* (copy it to
-# tests/fuzz/regressions/). New inputs that reach new code collect in
+# FUZZ_WORKERS processes (libFuzzer's fork mode); fails on the first finding
+# (a broken invariant, a sanitizer's report, a timeout, running out of
+# memory), whose input is left as $(FUZZ_BUILD)/crash-* (or timeout-*, oom-*;
+# copy it to tests/fuzz/regressions/). New inputs that reach new code collect in
 # $(FUZZ_BUILD)/corpus. The "#N:" of the last status line counts the inputs
 # run by all the processes together.
 fuzz: deps
@@ -79,7 +80,8 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input
 	mkdir -p $(FUZZ_BUILD)/corpus
 	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_SECONDS) \
-	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
+	  -print_final_stats=1 \
 	  -dict=tests/fuzz/input.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus tests/fuzz/regressions
 
