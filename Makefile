@@ -4,7 +4,8 @@
 #   make test         set up, build and run the whole test suite through ctest
 #   make build        set up and build only
 #   make test-asan    the test suite built with AddressSanitizer and UBSan
-#   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60)
+#   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60), in
+#                     FUZZ_WORKERS processes (default: up to 4, one per core)
 #   make bench        the benchmarks
 #   make screenshots  pictures of the three windows and the analysis panel into docs/
 #   make deb          the Debian package, checked by lintian, in build-deb/
@@ -17,9 +18,11 @@ BENCH_BUILD ?= build-bench
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n < 4 ? n : 4 )))
 DETECT_LEAKS ?= 1
-# The fuzzer's scratch files go to memory where the system offers it: every
-# input writes six reports, each synchronised to the disk.
+# The fuzzer's scratch files go to memory where the system offers it: an
+# input that takes the road through the files writes six reports, each
+# synchronised to the disk.
 FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo $${TMPDIR:-/tmp})
 
 # Debian's packages that the build, the tests, the benchmarks and the fuzzer
@@ -71,16 +74,21 @@ test-asan: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The input-file fuzzer for FUZZ_SECONDS; fails on the first finding, whose
-# input is left as $(FUZZ_BUILD)/crash-* (copy it to tests/fuzz/regressions/).
-# New inputs that reach new code collect in $(FUZZ_BUILD)/corpus.
+# The input-file fuzzer for FUZZ_SECONDS, its inputs shared out among
+# FUZZ_WORKERS processes (libFuzzer's fork mode); fails on the first finding
+# (a broken invariant, a sanitizer's report, a timeout, running out of
+# memory), whose input is left as $(FUZZ_BUILD)/crash-* (or timeout-*, oom-*;
+# copy it to tests/fuzz/regressions/). New inputs that reach new code collect in
+# $(FUZZ_BUILD)/corpus. The "#N:" of the last status line counts the inputs
+# run by all the processes together.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input
 	mkdir -p $(FUZZ_BUILD)/corpus
-	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -max_total_time=$(FUZZ_SECONDS) \
-	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
+	  -print_final_stats=1 \
 	  -dict=tests/fuzz/input.dict -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus tests/fuzz/corpus tests/fuzz/regressions
 

@@ -17,6 +17,7 @@
 #include "output/WriteReport.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
+#include "state/SameFile.h"
 
 namespace coordconv {
 namespace {
@@ -170,6 +171,12 @@ Parsed Parse(const QStringList& args, Options& o) {
   }
   o.input = positional[0];
   o.report = positional[1];
+  if (SameFile(o.input, o.report)) {
+    Complain(
+        QStringLiteral("INPUT and REPORT are the same file; the report would replace the "
+                       "points"));
+    return Parsed::Error;
+  }
   return Parsed::Run;
 }
 

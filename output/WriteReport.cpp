@@ -115,6 +115,12 @@ QByteArray ComposeReport(const ProgramState& s, QChar decimalSeparator) {
 }
 
 ReportOutcome WriteReport(ProgramState& s, Windowing& w) {
+  return WriteReport(s, w, [&s](const QByteArray& report, bool append) {
+    return StoreReport(s.OutputFileName, report, append);
+  });
+}
+
+ReportOutcome WriteReport(ProgramState& s, Windowing& w, const ReportStore& store) {
   if (!s.FileChosen[2] || s.OutputFileName.isEmpty()) {
     w.MessageBox(QString::fromUtf16(kNoOutputFileText));
     return ReportOutcome::NoOutputFile;
@@ -124,7 +130,7 @@ ReportOutcome WriteReport(ProgramState& s, Windowing& w) {
     return ReportOutcome::NoSolution;
   }
   const QByteArray report = ComposeReport(s, w.DecimalSeparator());
-  if (!StoreReport(s.OutputFileName, report, s.OutputStarted)) {
+  if (!store(report, s.OutputStarted)) {
     w.MessageBox(QString::fromUtf16(kWriteFailedText) + s.OutputFileName);
     return ReportOutcome::WriteFailed;
   }

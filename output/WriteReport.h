@@ -1,6 +1,8 @@
 // The report file writer.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 
 #include "state/ProgramState.h"
@@ -33,5 +35,13 @@ QByteArray ComposeReport(const ProgramState& s, QChar decimalSeparator);
 // directly. Every refusal and failure is one message box; only
 // OutputStarted changes, and only once a report has been written.
 ReportOutcome WriteReport(ProgramState& s, Windowing& w);
+
+// Where a report goes: stores its bytes, after the reports already there
+// (`append`) or in place of them, and says whether all of it is stored.
+using ReportStore = std::function<bool(const QByteArray& report, bool append)>;
+
+// WriteReport with the bytes handed to `store` instead of the file: the same
+// refusals, messages and OutputStarted, for a target other than a file.
+ReportOutcome WriteReport(ProgramState& s, Windowing& w, const ReportStore& store);
 
 }  // namespace coordconv

@@ -46,6 +46,11 @@ namespace {
 // and is refused before it is decoded.
 constexpr qint64 kMaxFileBytes = qint64{32} * 1024 * 1024;
 
+// The refusal of a file whose title line holds an unquoted comma.
+constexpr char16_t kTitleCommaText[] =
+    u"ο τίτλος περιέχει κόμμα, οπότε ό,τι ακολουθεί διαβάστηκε ως εγγραφές· "
+    u"βάλε τον τίτλο μέσα σε διπλά εισαγωγικά (\")";
+
 // The most characters of an offending field quoted in a message.
 constexpr int kShownLength = 24;
 
@@ -56,8 +61,14 @@ QString CannotOpenText(const QString& path) {
 QString TooLargeText() {
   return QStringLiteral(" Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο");
 }
-QString AtLine(int line, const QString& what) {
-  return QStringLiteral(" Σφάλμα στο αρχείο εισόδου, γραμμή %1: ").arg(line) + what;
+// Why a file is refused: the message, and the line it names (0 for none).
+struct Refusal {
+  int line = 0;
+  QString text;
+};
+
+Refusal AtLine(int line, const QString& what) {
+  return {line, QStringLiteral(" Σφάλμα στο αρχείο εισόδου, γραμμή %1: ").arg(line) + what};
 }
 
 // An offending field as the message quotes it: characters the code page
@@ -77,22 +88,25 @@ QString Shown(QStringView field) {
   return QStringLiteral("«") + shown + QStringLiteral("»");
 }
 
-// UTF-8 when the file says so with a byte-order mark, or when it is valid
-// UTF-8 and holds anything beyond ASCII (Windows-1253 Greek text practically
-// never is); otherwise Windows-1253.
+// UTF-8 when the file says so with a byte-order mark, or when its bytes are
+// valid UTF-8, hold something beyond ASCII and decode only to characters that
+// Windows-1253 has as well; otherwise Windows-1253. Greek text in Windows-1253
+// is seldom valid UTF-8, but it can be by chance: "Ν°" is CD B0, which UTF-8
+// reads as U+0370, a letter the code page lacks. A UTF-8 file that holds such
+// characters on purpose says so with a byte-order mark.
 QString DecodeInput(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  bool ascii = true;
-  for (char b : bytes) {
-    if (static_cast<unsigned char>(b) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
+  const bool ascii =
+      std::none_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) != 0; });
   if (!ascii) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
+    if (!utf8.hasError()) {
+      const QList<uint> characters = text.toUcs4();
+      if (std::all_of(characters.begin(), characters.end(),
+                      [](uint c) { return InCp1253(static_cast<char32_t>(c)); }))
+        return text;
+    }
   }
   return DecodeCp1253(bytes);
 }
@@ -158,7 +172,7 @@ enum class Next { Field, EndOfFile, Error };
 
 // The next field after the title, with the separator that ends it consumed
 // when it is a comma.
-Next NextField(Scanner& sc, Field& field, QString& error) {
+Next NextField(Scanner& sc, Field& field, Refusal& error) {
   for (;;) {
     SkipBlanks(sc);
     if (AtEnd(sc)) return Next::EndOfFile;
@@ -181,7 +195,7 @@ Next NextField(Scanner& sc, Field& field, QString& error) {
 }
 
 // The title field, with a comma that ends it consumed.
-bool ReadTitle(Scanner& sc, QStringView& title, QString& error) {
+bool ReadTitle(Scanner& sc, QStringView& title, Refusal& error) {
   SkipBlanks(sc);
   if (!AtEnd(sc) && Peek(sc) == u'"') {
     const qsizetype start = sc.pos + 1;
@@ -285,7 +299,7 @@ struct ParsedFile {
 // Reads one coordinate of the record whose identifier is `id`; `name` is "X"
 // or "Y", for the message when the terminating record lacks it.
 bool ReadCoordinateField(Scanner& sc, std::int32_t id, int idLine, const QString& name,
-                         double& value, QString& error) {
+                         double& value, Refusal& error) {
   Field f;
   const Next next = NextField(sc, f, error);
   if (next == Next::Error) return false;
@@ -309,7 +323,7 @@ bool ReadCoordinateField(Scanner& sc, std::int32_t id, int idLine, const QString
   return false;
 }
 
-bool Parse(QStringView text, ParsedFile& file, QString& error) {
+bool Parse(QStringView text, ParsedFile& file, Refusal& error) {
   Scanner sc{text};
   QStringView title;
   if (!ReadTitle(sc, title, error)) return false;
@@ -368,11 +382,93 @@ bool Parse(QStringView text, ParsedFile& file, QString& error) {
   if (pairs > std::numeric_limits<std::int16_t>::max()) {
     // So many pairs need an identifier that occurs more than twice: name the
     // first one in file order.
-    error = RepeatedPointMessage(FirstTripledIdentifier(file.id, file.recordCount));
+    error = {0, RepeatedPointMessage(FirstTripledIdentifier(file.id, file.recordCount))};
     return false;
   }
   file.controlCount = static_cast<std::int16_t>(pairs);
   return true;
+}
+
+// The next line of the text from `pos` on, without its line end (CR LF, LF
+// or CR); `pos` moves to the start of the line after it. False at the end.
+bool NextLine(QStringView text, qsizetype& pos, QStringView& line) {
+  if (pos >= text.size()) return false;
+  qsizetype end = pos;
+  while (end < text.size() && !IsLineEnd(text[end])) ++end;
+  line = text.sliced(pos, end - pos);
+  if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+    ++end;
+  pos = end + 1;
+  return true;
+}
+
+bool IsBlankLine(QStringView line) { return std::all_of(line.begin(), line.end(), IsBlank); }
+
+// The fields of one line as the reader splits them: commas separate them, a
+// field that opens with a quote keeps its commas up to the closing quote, and
+// a comma at the end of the line opens no field.
+int FieldsOn(QStringView line) {
+  Scanner sc{line};
+  int fields = 0;
+  for (;;) {
+    SkipBlanks(sc);
+    if (!AtEnd(sc) && Peek(sc) == u'"' && !SkipQuoted(sc)) return fields + 1;
+    SkipToSeparator(sc);
+    ++fields;
+    if (AtEnd(sc)) return fields;
+    ++sc.pos;  // the comma
+    SkipBlanks(sc);
+    if (AtEnd(sc)) return fields;
+  }
+}
+
+// True when the title line holds an unquoted comma with more text after it:
+// that text was read as the first fields of the records.
+bool TitleHasUnquotedComma(QStringView firstLine) {
+  Scanner sc{firstLine};
+  SkipBlanks(sc);
+  if (!AtEnd(sc) && Peek(sc) == u'"') return false;
+  SkipToSeparator(sc);
+  if (AtEnd(sc)) return false;
+  ++sc.pos;
+  SkipBlanks(sc);
+  return !AtEnd(sc);
+}
+
+// The refusal as the user can best act on it. Since a line end separates
+// fields as a comma does, a record that lacks a field borrows the first field
+// of the next line, every later record shifts, and the reader stumbles only
+// lines later. So, for a refused file:
+//   - when the title line holds an unquoted comma, the text after it was
+//     read as records: the message says to put the title in quotes;
+//   - when most lines before the one named hold three fields each (records
+//     one per line), the first of them that does not is named, with the
+//     number of fields it holds;
+//   - otherwise the reader's own message stands.
+Refusal Explained(QStringView text, const Refusal& refusal) {
+  qsizetype pos = 0;
+  QStringView line;
+  if (!NextLine(text, pos, line)) return refusal;
+  if (TitleHasUnquotedComma(line)) return AtLine(1, QString::fromUtf16(kTitleCommaText));
+  int recordLines = 0;
+  int threeFieldLines = 0;
+  int firstOther = 0;
+  int firstOtherFields = 0;
+  for (int number = 2; number < refusal.line && NextLine(text, pos, line); ++number) {
+    if (IsBlankLine(line)) continue;
+    ++recordLines;
+    const int fields = FieldsOn(line);
+    if (fields == 3) {
+      ++threeFieldLines;
+    } else if (firstOther == 0) {
+      firstOther = number;
+      firstOtherFields = fields;
+    }
+  }
+  if (firstOther == 0 || 2 * threeFieldLines <= recordLines) return refusal;
+  return AtLine(firstOther, firstOtherFields == 1
+                                ? QStringLiteral("1 πεδίο αντί για 3")
+                                : QStringLiteral("%1 πεδία αντί για 3").arg(firstOtherFields));
 }
 
 }  // namespace
@@ -382,51 +478,64 @@ QString RepeatedPointMessage(std::int32_t id) {
          QString::fromUtf16(kRepeatedPointAfter);
 }
 
-bool ReadControlFile(ProgramState& s, Windowing& w) {
+ReadOutcome ReadControlFile(ProgramState& s, Windowing& w) {
   if (!s.FileChosen[1]) {
     w.MessageBox(NoInputFileText());
-    return false;
+    return {ReadOutcome::NoInputFile};
   }
 
   QByteArray bytes;
   {
     QFile f(s.InputFileName);
     if (s.InputFileName.isEmpty() || QFileInfo(s.InputFileName).isDir() ||
-        !f.open(QIODevice::ReadOnly)) {
+        !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
       w.MessageBox(CannotOpenText(s.InputFileName));
-      return false;
+      return {ReadOutcome::CannotOpen};
     }
     if (f.size() > kMaxFileBytes) {
       w.MessageBox(TooLargeText());
-      return false;
+      return {ReadOutcome::Refused};
     }
-    // Read in pieces up to one byte past the limit: a device may report no
-    // size at all, and a buffer of the whole limit would cost every read.
+    // Read up to one byte past the limit into one buffer: as large as the
+    // file and one byte more, to see its end, or, for a device that tells
+    // no size, 64 KiB that grows as it fills. A buffer of the whole limit
+    // would cost every read.
+    const qint64 known = f.size();
+    bytes.resize(std::min(known > 0 ? known + 1 : qint64{1} << 16, kMaxFileBytes + 1));
+    qint64 filled = 0;
     bool readFailed = false;
-    while (bytes.size() <= kMaxFileBytes) {
-      const QByteArray piece =
-          f.read(std::min<qint64>(qint64{1} << 16, kMaxFileBytes + 1 - bytes.size()));
-      if (piece.isEmpty()) {
-        readFailed = f.error() != QFileDevice::NoError;
+    for (;;) {
+      const qint64 got = f.read(bytes.data() + filled, bytes.size() - filled);
+      if (got <= 0) {
+        readFailed = got < 0;
         break;
       }
-      bytes += piece;
+      filled += got;
+      if (filled == bytes.size()) {
+        if (filled > kMaxFileBytes) break;
+        bytes.resize(std::min(2 * filled, kMaxFileBytes + 1));
+      }
     }
+    bytes.truncate(filled);
     if (readFailed || f.error() != QFileDevice::NoError) {
       w.MessageBox(CannotOpenText(s.InputFileName));
-      return false;
-    }
-    if (bytes.size() > kMaxFileBytes) {
-      w.MessageBox(TooLargeText());
-      return false;
+      return {ReadOutcome::CannotOpen};
     }
   }
+  return ReadControlBytes(s, w, bytes);
+}
 
+ReadOutcome ReadControlBytes(ProgramState& s, Windowing& w, const QByteArray& bytes) {
+  if (bytes.size() > kMaxFileBytes) {
+    w.MessageBox(TooLargeText());
+    return {ReadOutcome::Refused};
+  }
   ParsedFile file;
-  QString error;
-  if (!Parse(DecodeInput(bytes), file, error)) {
-    w.MessageBox(error);
-    return false;
+  Refusal error;
+  const QString text = DecodeInput(bytes);
+  if (!Parse(text, file, error)) {
+    w.MessageBox(Explained(text, error).text);
+    return {ReadOutcome::Refused};
   }
 
   for (int k = 1; k <= file.recordCount + 1; ++k) {
@@ -438,7 +547,7 @@ bool ReadControlFile(ProgramState& s, Windowing& w) {
   s.ControlCount = file.controlCount;
   s.NewPointCount = file.recordCount - 2 * file.controlCount;
   s.SolutionCurrent = false;
-  return true;
+  return {ReadOutcome::Read};
 }
 
 }  // namespace coordconv

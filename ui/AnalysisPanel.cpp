@@ -181,9 +181,10 @@ void AnalysisPanel::SavePicture() {
   if (!analysis_) return;
   QFileDialog dialog(window());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setWindowTitle(QStringLiteral("Αποθήκευση εικόνας"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  UseGreekLabels(dialog);
+  dialog.setWindowTitle(QStringLiteral("Αποθήκευση εικόνας"));
   dialog.setNameFilters({kPngFilter, kSvgFilter, kPdfFilter});
   dialog.setDefaultSuffix(SuffixOf(kPngFilter));
   connect(&dialog, &QFileDialog::filterSelected, &dialog,

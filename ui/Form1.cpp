@@ -11,10 +11,12 @@
 #include "output/Results.h"
 #include "output/WriteReport.h"
 #include "state/ReadControlFile.h"
+#include "state/SameFile.h"
 #include "ui/CommandButton.h"
 #include "ui/Form3.h"
 #include "ui/HelpText.h"
 #include "ui/Notice.h"
+#include "ui/PathLabel.h"
 #include "ui/PointsCommand.h"
 #include "ui/QtWindowing.h"
 #include "ui/Twips.h"
@@ -24,6 +26,14 @@ namespace {
 
 const QString kNone = QStringLiteral("Κανένα");
 const QString kAlreadyOpen = QStringLiteral(" File is already open");
+// The refusals of one file chosen for both: the first report would replace
+// the points with the report.
+const QString kOutputIsInput = QStringLiteral(
+    " Το αρχείο εξόδου δεν μπορεί να είναι το αρχείο εισόδου: η αναφορά θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kInputIsOutput = QStringLiteral(
+    " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
 
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect place) {
   auto* frame = new QGroupBox(caption, parent);
@@ -46,7 +56,7 @@ QPushButton* MakeButton(QWidget* frame, const QString& name, const QString& capt
 }
 
 QLabel* MakeLabel(QWidget* frame, const QString& name, QRect place) {
-  auto* label = new QLabel(kNone, frame);
+  auto* label = new PathLabel(kNone, frame);
   label->setObjectName(name);
   label->setGeometry(place);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -135,17 +145,35 @@ void Form1::Load() {
 }
 
 void Form1::ChooseFile(int which, QString& fileName, QLabel& label) {
-  if (state_.FileChosen[static_cast<std::size_t>(which)]) {
+  const auto chosen = static_cast<std::size_t>(which);
+  if (state_.FileChosen[chosen]) {
     windowing_.MessageBox(kAlreadyOpen);
     return;
   }
-  const QString path = windowing_.OpenFileDialog();
+  const QString path = windowing_.OpenFileDialog(
+      which == 1 ? QtWindowing::FileChoice::Existing : QtWindowing::FileChoice::ExistingOrNew);
   // A cancelled dialog leaves the choice open.
   if (path.isEmpty()) return;
+  // One file for both would lose the points to the first report.
+  const QString& other = which == 1 ? state_.OutputFileName : state_.InputFileName;
+  if (state_.FileChosen[3 - chosen] && SameFile(path, other)) {
+    windowing_.MessageBox(which == 1 ? kInputIsOutput : kOutputIsInput);
+    return;
+  }
+  // A file other than the one that took this run's earlier reports is a new
+  // report file: its first report empties it.
+  if (which == 2 && !SameFile(path, state_.OutputFileName)) state_.OutputStarted = false;
   fileName = path;
   label.setText(path);
   label.setToolTip(path);
-  state_.FileChosen[static_cast<std::size_t>(which)] = true;
+  state_.FileChosen[chosen] = true;
+}
+
+void Form1::ReopenChoice(int which) {
+  QLabel& label = which == 1 ? *label1_ : *label2_;
+  label.setText(kNone);
+  label.setToolTip(QString());
+  state_.FileChosen[static_cast<std::size_t>(which)] = false;
 }
 
 void Form1::ChooseInputFile() { ChooseFile(1, state_.InputFileName, *label1_); }
@@ -153,7 +181,10 @@ void Form1::ChooseInputFile() { ChooseFile(1, state_.InputFileName, *label1_); }
 void Form1::ChooseOutputFile() { ChooseFile(2, state_.OutputFileName, *label2_); }
 
 void Form1::Process(int kind) {
-  if (!ReadControlFile(state_, windowing_)) return;
+  const ReadOutcome read = ReadControlFile(state_, windowing_);
+  // A file that cannot be opened is a choice to make again.
+  if (read.kind == ReadOutcome::CannotOpen) ReopenChoice(1);
+  if (!read) return;
   state_.TransformKind = static_cast<std::int16_t>(kind);
   std::int16_t status = 1;
   ComputeTransformation(state_, windowing_, status);
@@ -167,7 +198,10 @@ void Form1::ComputeBilinear() { Process(3); }
 
 void Form1::TransformPointsFile() { RunPointsCommand(state_, windowing_, this); }
 
-void Form1::WriteReportFile() { WriteReport(state_, windowing_); }
+void Form1::WriteReportFile() {
+  // A file that cannot be written is a choice to make again.
+  if (WriteReport(state_, windowing_) == ReportOutcome::WriteFailed) ReopenChoice(2);
+}
 
 void Form1::ShowNotice() { windowing_.MessageBox(QString::fromUtf16(kNoticeText)); }
 

@@ -51,6 +51,8 @@ class Form1 : public QWidget {
  private:
   void Build();
   void ChooseFile(int which, QString& fileName, QLabel& label);
+  // Opens choice 1 (input) or 2 (output) again, its label back to "Κανένα".
+  void ReopenChoice(int which);
   void Process(int kind);
 
   ProgramState& state_;

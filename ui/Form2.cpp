@@ -15,7 +15,7 @@ Form2::Form2()
   panel_->setGeometry(TwipRect(3840, 780, 6495, 7500));
   panel_->LinesView().setContextMenuPolicy(Qt::ActionsContextMenu);
   panel_->LinesView().addAction(&CopyAction());
-  Surface().SetClearAction([this] { panel_->Clear(); });
+  Surface().AddClearAction([this] { panel_->Clear(); });
 }
 
 void Form2::ShowAnalysis(const FitAnalysis& analysis, QChar decimalSeparator) {

@@ -13,6 +13,8 @@
 
 #include "adjust/Analysis.h"
 #include "ui/Form2.h"
+#include "ui/OpenDialog.h"
+#include "ui/ProgramMessage.h"
 #include "ui/Twips.h"
 
 namespace coordconv {
@@ -28,18 +30,24 @@ void SetUpApplication(QApplication& app) {
   app.setWindowIcon(QIcon::fromTheme(QString::fromUtf16(kProgramName)));
 }
 
+void UseGreekLabels(QFileDialog& dialog) {
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Αναζήτηση σε:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Όνομα αρχείου:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Αρχεία τύπου:"));
+  dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptSave
+                                               ? QStringLiteral("Αποθήκευση")
+                                               : QStringLiteral("Άνοιγμα"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Άκυρο"));
+  // The title a Greek system gives the dialog.
+  dialog.setWindowTitle(dialog.acceptMode() == QFileDialog::AcceptSave
+                            ? QStringLiteral("Αποθήκευση ως")
+                            : QStringLiteral("Άνοιγμα"));
+}
+
 QtWindowing::QtWindowing() = default;
 QtWindowing::~QtWindowing() = default;
 
-void QtWindowing::MessageBox(const QString& text) {
-  QMessageBox box(main_);
-  box.setWindowTitle(QString::fromUtf16(kProgramName));
-  box.setIcon(QMessageBox::NoIcon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
-}
+void QtWindowing::MessageBox(const QString& text) { ShowProgramMessage(main_, text); }
 
 QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips) {
   QInputDialog box(main_);
@@ -47,6 +55,7 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   box.setInputMode(QInputDialog::TextInput);
   box.setLabelText(prompt);
   box.setTextValue(QString());
+  box.setCancelButtonText(QStringLiteral("Άκυρο"));
   QPoint origin;
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     origin = screen->geometry().topLeft();
@@ -61,12 +70,15 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   return box.textValue();
 }
 
-QString QtWindowing::OpenFileDialog() {
-  QFileDialog dialog(main_);
+QString QtWindowing::OpenFileDialog(FileChoice choice) {
+  OpenDialog dialog(main_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files (*.txt)")});
+  dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
+  // "*", not "*.*": a name without a dot, as files often have here, is a file too.
+  dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt)")});
+  UseGreekLabels(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
@@ -74,10 +86,13 @@ QString QtWindowing::OpenFileDialog() {
 }
 
 QString QtWindowing::OpenExistingFileDialog(const QString& caption) {
-  QFileDialog dialog(main_, caption);
+  OpenDialog dialog(main_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt)")});
+  UseGreekLabels(dialog);
+  dialog.setWindowTitle(caption);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
 }
@@ -87,6 +102,8 @@ QString QtWindowing::SaveFileDialog(const QString& caption, const QString& propo
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  UseGreekLabels(dialog);
+  dialog.setWindowTitle(caption);
   dialog.setDirectory(QFileInfo(proposed).absolutePath());
   dialog.selectFile(QFileInfo(proposed).fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -10,6 +10,7 @@
 #include "state/Windowing.h"
 
 class QApplication;
+class QFileDialog;
 class QWidget;
 
 namespace coordconv {
@@ -24,6 +25,11 @@ inline constexpr char16_t kProgramName[] = u"coordconv2d";
 // shows wherever the program runs; otherwise the system's default stays.
 void SetUpApplication(QApplication& app);
 
+// The Greek texts of a file dialog's own title, labels and buttons, which Qt
+// ships only in English: the folder, name and type labels, Άνοιγμα
+// (Αποθήκευση in a save dialog, so set its accept mode first) and Άκυρο.
+void UseGreekLabels(QFileDialog& dialog);
+
 class QtWindowing : public Windowing {
  public:
   QtWindowing();
@@ -37,10 +43,14 @@ class QtWindowing : public Windowing {
   void ClearMainWindow() override;
   QChar DecimalSeparator() const override;
 
-  // The file-open dialog of both file choosers: an existing file or the name
-  // of a new one, with the two filters "All Files" and "Text Files". Returns
-  // the full path chosen, or an empty text when the dialog was cancelled.
-  QString OpenFileDialog();
+  // What a file chooser asks for: a file to read, which must exist, or a
+  // file to write, which may be a new one.
+  enum class FileChoice { Existing, ExistingOrNew };
+
+  // The file-open dialog of both file choosers, with the two filters "All
+  // Files" and "Text Files". Returns the full path chosen, or an empty text
+  // when the dialog was cancelled.
+  QString OpenFileDialog(FileChoice choice);
 
   // The dialogs of the points-file command: an existing file to read, and a
   // file to write, proposed as `proposed`. Each returns the full path

@@ -28,6 +28,11 @@ SurfaceWindow::SurfaceWindow(const QString& caption, QSize clientArea, QRect ret
   surface_->setBackgroundRole(QPalette::Window);
   surface_->setAccessibleName(caption);
   scroll_->setWidget(surface_);
+  // A cleared surface starts again at its top left, and so does the view.
+  surface_->AddClearAction([this] {
+    scroll_->verticalScrollBar()->setValue(0);
+    scroll_->horizontalScrollBar()->setValue(0);
+  });
 
   command1_ = new CommandButton(QStringLiteral("Επιστροφή"), this);
   command1_->setObjectName(QStringLiteral("Command1"));

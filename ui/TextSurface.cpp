@@ -54,7 +54,7 @@ void TextSurface::Clear() {
   setMinimumSize(0, 0);
   update();
   TextChanged(this);
-  if (clearAction_) clearAction_();
+  for (const auto& action : clearActions_) action();
 }
 
 QStringList TextSurface::Lines() const {

@@ -38,8 +38,10 @@ class TextSurface : public QWidget, public DrawingSurface, public TextSource {
   // The height of one text line in pixels.
   int LineHeight() const;
 
-  // What else goes when the surface is cleared.
-  void SetClearAction(std::function<void()> action) { clearAction_ = std::move(action); }
+  // What Clear does besides erasing, in the order added: the window that
+  // shows the surface in a scroll area scrolls back to its top, where the
+  // next text starts; the results window hides its panel.
+  void AddClearAction(std::function<void()> action) { clearActions_.push_back(std::move(action)); }
 
   // The lines, for assistive technology.
   QString ShownText() const override { return Lines().join(u'\n'); }
@@ -61,7 +63,7 @@ class TextSurface : public QWidget, public DrawingSurface, public TextSource {
   double offset_ = 0.0;
   double widest_ = 0.0;
   bool atStop_ = false;
-  std::function<void()> clearAction_;
+  std::vector<std::function<void()>> clearActions_;
 };
 
 }  // namespace coordconv

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -150,6 +153,31 @@ TEST_F(BatchTest, ExitStatuses) {
         << r.out.constData();
     EXPECT_TRUE(r.err.isEmpty()) << option;
   }
+}
+
+// The input named again as the report, however it is spelled: a usage error
+// before anything is read or written, and the points stay.
+TEST_F(BatchTest, RefusesTheInputAsItsOwnReport) {
+  const QByteArray points = ReadBytes(Path("example.txt"));
+  ASSERT_TRUE(QFile::link(Path("example.txt"), Path("link.txt")));
+  QStringList reports = {QStringLiteral("@example.txt"), QStringLiteral("@./example.txt"),
+                         QStringLiteral("@link.txt")};
+  std::error_code error;
+  std::filesystem::create_hard_link(Path("example.txt").toStdString(),
+                                    Path("hard.txt").toStdString(), error);
+  if (!error) reports.append(QStringLiteral("@hard.txt"));
+  for (const QString& report : reports) {
+    SCOPED_TRACE(report.toStdString());
+    const Outcome r = Batch({"--model", "affine", "@example.txt", report});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith("coordconv2d-batch: INPUT and REPORT are the same file"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains("usage: coordconv2d-batch"));
+    EXPECT_TRUE(r.out.isEmpty()) << "nothing computed";
+    EXPECT_EQ(ReadBytes(Path("example.txt")), points);
+  }
+  // Two different files in one folder are no such error.
+  EXPECT_EQ(Batch({"--model", "affine", "@example.txt", "@report.txt"}).exitCode, 0);
 }
 
 // The processing and report commands of the main window, driven with the

@@ -6,13 +6,18 @@
 // ComputeTransformation and WriteReport (twice), with the recording fake of
 // the windowing interface answering. The state starts filled with a pattern,
 // so that a procedure that writes where it should not is caught even when it
-// writes zeros.
+// writes zeros. The road runs either through the real files (the input file
+// read by ReadControlFile, the reports written to the report file) or in
+// memory: the input's bytes read by ReadControlBytes and the reports kept by
+// the same writer in bytes (see ReportFile). The checks are the same; the
+// fuzzer takes most inputs in memory, since every report to a file is
+// synchronised to the disk.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 #include <QByteArray>
@@ -126,16 +131,21 @@ inline QByteArray FileBytes(const QString& path) {
 
 inline bool PutFileBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(bytes) == bytes.size() && f.flush();
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+  return f.write(bytes) == bytes.size();
 }
 
 // True for the bytes that Windows-1253 leaves without a character.
 inline bool UndefinedInCp1253(unsigned char b) {
-  static constexpr unsigned char kUndefined[] = {0x81, 0x88, 0x8A, 0x8C, 0x8D, 0x8E,
-                                                 0x8F, 0x90, 0x98, 0x9A, 0x9C, 0x9D,
-                                                 0x9E, 0x9F, 0xAA, 0xD2, 0xFF};
-  return std::ranges::find(kUndefined, b) != std::end(kUndefined);
+  // A table of all 256 bytes: the check runs over every byte of every report.
+  static constexpr auto kUndefined = [] {
+    std::array<bool, 256> undefined{};
+    for (unsigned char u : {0x81, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x98, 0x9A, 0x9C, 0x9D,
+                            0x9E, 0x9F, 0xAA, 0xD2, 0xFF})
+      undefined[u] = true;
+    return undefined;
+  }();
+  return kUndefined[b];
 }
 
 // One report as WriteReport appends it: Windows-1253 throughout, every line
@@ -174,9 +184,48 @@ inline std::string CheckReport(const QByteArray& report, qsizetype expectedLines
   return {};
 }
 
+// The report file as the checks see it: the file at OutputFileName, written
+// by WriteReport itself, or bytes in memory, written by the same writer with
+// a store that empties or appends as the file would be. Both start with a
+// stale report of an earlier run, which the first report must replace.
+class ReportFile {
+ public:
+  enum class Target { Disk, Memory };
+  explicit ReportFile(Target target) : target_(target) {}
+
+  // Creates the stale file on disk; false when it cannot.
+  bool Prepare(const ProgramState& s) const {
+    return target_ == Target::Memory || PutFileBytes(s.OutputFileName, kStale);
+  }
+  QByteArray Bytes(const ProgramState& s) const {
+    return target_ == Target::Disk ? FileBytes(s.OutputFileName) : memory_;
+  }
+  ReportOutcome Write(ProgramState& s, Windowing& w) {
+    if (target_ == Target::Disk) return WriteReport(s, w);
+    return WriteReport(s, w, [this](const QByteArray& report, bool append) {
+      memory_ = append ? memory_ + report : report;
+      return true;
+    });
+  }
+
+ private:
+  static constexpr char kStale[] = "stale\r\n";
+  Target target_;
+  QByteArray memory_ = kStale;
+};
+
+// The inputs whose reports the fuzzer writes to the real file: one in
+// `period`, chosen by a hash of the bytes (FNV-1a), so that a run is
+// repeatable and a saved input takes the same road again.
+inline bool OnDiskSample(const QByteArray& input, std::uint32_t period = 64) {
+  std::uint32_t hash = 2166136261u;
+  for (char b : input) hash = (hash ^ static_cast<unsigned char>(b)) * 16777619u;
+  return hash % period == 0;
+}
+
 // After an accepted read: each model's computation, then two reports, and
 // what each of them may change. Empty text when every invariant holds.
-inline std::string CheckModels(ProgramState& s) {
+inline std::string CheckModels(ProgramState& s, ReportFile& file) {
   for (std::int16_t kind = 1; kind <= 3; ++kind) {
     const std::string model = "model " + std::to_string(kind) + ": ";
     s.TransformKind = kind;
@@ -211,10 +260,10 @@ inline std::string CheckModels(ProgramState& s) {
     for (int round = 1; round <= 2; ++round) {
       const std::string which = model + "report " + std::to_string(round) + ": ";
       const ProgramState preReport = s;
-      const QByteArray fileBefore = FileBytes(s.OutputFileName);
+      const QByteArray fileBefore = file.Bytes(s);
       testing::FakeWindowing reportWindows;
-      const ReportOutcome outcome = WriteReport(s, reportWindows);
-      const QByteArray fileAfter = FileBytes(s.OutputFileName);
+      const ReportOutcome outcome = file.Write(s, reportWindows);
+      const QByteArray fileAfter = file.Bytes(s);
       if (auto d = FirstDifference(preReport, s, kAll & ~kOutputStarted); !d.empty()) {
         return which + "writer changed " + d;
       }
@@ -249,17 +298,23 @@ inline std::string CheckModels(ProgramState& s) {
 }
 
 // Runs one input through the whole road in `dir` (a writable folder of its
-// own) and returns the first broken invariant, or an empty text.
-inline std::string CheckRoad(const QByteArray& input, const QString& dir) {
+// own), through the files or in memory, and returns the first broken
+// invariant, or an empty text.
+inline std::string CheckRoad(const QByteArray& input, const QString& dir,
+                             ReportFile::Target target = ReportFile::Target::Disk) {
   ProgramState s;
   FillWithPattern(s, dir);
-  if (!PutFileBytes(s.InputFileName, input)) return "harness: cannot write the input file";
+  const bool onDisk = target == ReportFile::Target::Disk;
+  if (onDisk && !PutFileBytes(s.InputFileName, input)) {
+    return "harness: cannot write the input file";
+  }
   // A report file left from an earlier run: the first report must empty it.
-  if (!PutFileBytes(s.OutputFileName, "stale\r\n")) return "harness: cannot write the report file";
+  ReportFile file(target);
+  if (!file.Prepare(s)) return "harness: cannot write the report file";
 
   const ProgramState before = s;
   testing::FakeWindowing readWindows;
-  if (!ReadControlFile(s, readWindows)) {
+  if (!(onDisk ? ReadControlFile(s, readWindows) : ReadControlBytes(s, readWindows, input))) {
     if (auto d = FirstDifference(before, s, kAll); !d.empty()) {
       return "refused read changed " + d;
     }
@@ -297,7 +352,7 @@ inline std::string CheckRoad(const QByteArray& input, const QString& dir) {
   }
   if (s.SolutionCurrent) return "accepted read left SolutionCurrent set";
 
-  return CheckModels(s);
+  return CheckModels(s, file);
 }
 
 }  // namespace coordconv::fuzzing

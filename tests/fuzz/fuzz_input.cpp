@@ -1,6 +1,10 @@
 // libFuzzer target: arbitrary bytes as the input file of points, through the
 // reader, each model's computation and the report writer. Aborts on the first
-// broken invariant (see Invariants.h), printing which one.
+// broken invariant (see Invariants.h), printing which one. One input in 64
+// takes the road through the real input and report files, the others take it
+// in memory, through the same reader and writer: every report to a file is
+// synchronised to the disk, and the files would let the fuzzer try several
+// times fewer inputs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const std::string finding = coordconv::fuzzing::CheckRoad(bytes, dir.path());
+  using coordconv::fuzzing::ReportFile;
+  const std::string finding = coordconv::fuzzing::CheckRoad(bytes, dir.path(),
+                                                            coordconv::fuzzing::OnDiskSample(bytes)
+                                                                ? ReportFile::Target::Disk
+                                                                : ReportFile::Target::Memory);
   if (!finding.empty()) {
     std::fprintf(stderr, "fuzz_input: invariant broken: %s\n", finding.c_str());
     std::abort();

@@ -30,8 +30,12 @@ void ReplayFolder(const QString& folder, bool required) {
     if (input.fileName().startsWith(u'.') || input.suffix() == QStringLiteral("md")) continue;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_EQ(CheckRoad(testing::ReadBytes(input.filePath()), dir.path()), "")
+    // Both roads the fuzzer takes: through the files and in memory.
+    const QByteArray bytes = testing::ReadBytes(input.filePath());
+    EXPECT_EQ(CheckRoad(bytes, dir.path(), fuzzing::ReportFile::Target::Disk), "")
         << folder.toStdString() << "/" << input.fileName().toStdString();
+    EXPECT_EQ(CheckRoad(bytes, dir.path(), fuzzing::ReportFile::Target::Memory), "")
+        << folder.toStdString() << "/" << input.fileName().toStdString() << " in memory";
   }
 }
 
@@ -41,6 +45,18 @@ TEST(FuzzRegressions, SavedFindingsKeepTheInvariants) {
 
 TEST(FuzzRegressions, SeedCorpusKeepsTheInvariants) {
   ReplayFolder(QStringLiteral("tests/fuzz/corpus"), true);
+}
+
+// The fuzzer sends about one input in 64 through the real files: neither
+// none nor many.
+TEST(FuzzRegressions, OneInputIn64TakesTheFiles) {
+  int onDisk = 0;
+  for (int i = 0; i < 64 * 100; ++i) {
+    const QByteArray input = "T\r\n" + QByteArray::number(i) + ",1,2\r\n0,0,0\r\n";
+    if (fuzzing::OnDiskSample(input)) ++onDisk;
+  }
+  EXPECT_GT(onDisk, 60);
+  EXPECT_LT(onDisk, 140);
 }
 
 // The checks themselves must notice a procedure that writes where it should

@@ -271,6 +271,8 @@ TEST_F(ReadControlFileTest, ReadsWellFormedFiles) {
   }
 }
 
+// UTF-8 with a byte-order mark, or without one when every character is one
+// that Windows-1253 has too; otherwise Windows-1253.
 TEST_F(ReadControlFileTest, TitleEncodings) {
   const QString greek = QStringLiteral("Τοπογραφικό δίκτυο «Ύδρα»");
   struct Case {
@@ -285,8 +287,20 @@ TEST_F(ReadControlFileTest, TitleEncodings) {
       {"ASCII with a byte-order mark", "\xEF\xBB\xBFPlain\r\n0,0,0\r\n", "Plain"},
       // Not valid UTF-8, so every byte is a Windows-1253 character.
       {"Windows-1253 bytes that begin like UTF-8", "\xC3\xE1\xE9\xE1\r\n0,0,0", "Γαια"},
+      // Valid UTF-8 for "Ͱ 5" and "Ε‘", letters that Windows-1253 lacks: the
+      // bytes are the code page's "Ν° 5" and "Ε‘".
+      {"Windows-1253 bytes that form UTF-8 outside the code page", "\xCD\xB0 5\r\n0,0,0",
+       QStringLiteral("Ν° 5")},
+      {"UTF-8 outside the code page without a byte-order mark", "\xC5\x91\r\n0,0,0",
+       QStringLiteral("Ε‘")},
+      // The other way: UTF-8 whose every character the code page has.
+      {"UTF-8 within the code page", QStringLiteral("Ν° 5 € «Ύδρα»").toUtf8() + "\r\n0,0,0",
+       QStringLiteral("Ν° 5 € «Ύδρα»")},
+      {"UTF-8 outside the code page with a byte-order mark", "\xEF\xBB\xBF\xC5\x91\r\n0,0,0",
+       QStringLiteral("ő")},
       // Counted in characters, not in UTF-16 units: the emoji is one of 80.
-      {"UTF-8 beyond the code page", (QStringLiteral("😀").repeated(81)).toUtf8() + "\r\n0,0,0",
+      {"UTF-8 beyond the Basic Multilingual Plane",
+       "\xEF\xBB\xBF" + (QStringLiteral("😀").repeated(81)).toUtf8() + "\r\n0,0,0",
        QStringLiteral("😀").repeated(80)},
   };
   for (const Case& c : cases) {
@@ -487,6 +501,63 @@ TEST_F(ReadControlFileTest, RefusesMalformedFilesWithOneMessage) {
     EXPECT_EQ(w.calls, QStringList{QStringLiteral("MessageBox:") + AtLine(c.line, c.what)});
     EXPECT_EQ(FirstDifference(before, s), "");
   }
+}
+
+// Fields run across lines, so a record short of a field borrows the next
+// line's first field and the reader stumbles lines later. When the records
+// otherwise stand one per line, the message names the first line whose
+// number of fields is not 3; a title with an unquoted comma is told to be
+// quoted; otherwise the reader's own message stands.
+TEST_F(ReadControlFileTest, NamesTheLineWhereTheRecordsGoWrong) {
+  const QString titleComma = QStringLiteral(
+      "ο τίτλος περιέχει κόμμα, οπότε ό,τι ακολουθεί διαβάστηκε ως εγγραφές· "
+      "βάλε τον τίτλο μέσα σε διπλά εισαγωγικά (\")");
+  struct Case {
+    const char* why;
+    QByteArray bytes;
+    int line;
+    QString what;
+  };
+  const std::vector<Case> cases = {
+      {"a line of four fields", "T\r\n1,2,3\r\n4,5,6,7\r\n8,9,10\r\n0,0,0\r\n", 3,
+       QStringLiteral("4 πεδία αντί για 3")},
+      {"a line of one field", "T\r\n1,2,3\r\n4\r\n5,6,7\r\n8,9,10\r\n0,0,0\r\n", 3,
+       QStringLiteral("1 πεδίο αντί για 3")},
+      {"blank lines and a comma at a line's end open no field",
+       "T\r\n1,2,3,\r\n\r\n4,5\r\n6,7,8\r\n9,10,11\r\n0,0,0\r\n", 4,
+       QStringLiteral("2 πεδία αντί για 3")},
+      {"a title with an unquoted comma", Cp(QStringLiteral("Αθήνα, 1998\r\n1,2,3\r\n0,0,0\r\n")), 1,
+       titleComma},
+      // The reader's own message where it already names the right line.
+      {"fields one per line", "T\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n0\r\n", 8,
+       QStringLiteral("λείπει το X της εγγραφής τέλους")},
+      {"the short line is the one refused", "T\r\n1,2,3\r\n4,x\r\n0,0,0\r\n", 3,
+       QStringLiteral("αναμένεται αριθμός, βρέθηκε «x»")},
+      {"a short line after the one refused", "T\r\n1,2,abc\r\n4,5\r\n0,0,0\r\n", 2,
+       QStringLiteral("αναμένεται αριθμός, βρέθηκε «abc»")},
+      {"a quoted title with a comma", "\"A, B\"\r\n1,2,3\r\n0,0\r\n", 3,
+       QStringLiteral("λείπει το Y της εγγραφής τέλους")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ProgramState s = WithInput(c.bytes);
+    const ProgramState before = s;
+    FakeWindowing w;
+    EXPECT_EQ(ReadControlFile(s, w).kind, ReadOutcome::Refused);
+    EXPECT_EQ(w.calls, QStringList{QStringLiteral("MessageBox:") + AtLine(c.line, c.what)});
+    EXPECT_EQ(FirstDifference(before, s), "");
+  }
+}
+
+// The worked example with the Y of line 8 left out: the reader, which takes
+// line 9's identifier for that Y and goes on shifted, used to refuse the
+// file at line 17 ("λείπει το Y της εγγραφής τέλους").
+TEST_F(ReadControlFileTest, AMissingFieldIsNamedOnItsOwnLine) {
+  ProgramState s =
+      WithInput(ReadBytes(SourcePath(QStringLiteral("tests/fixtures/input/missing_field.txt"))));
+  FakeWindowing w;
+  EXPECT_FALSE(ReadControlFile(s, w));
+  EXPECT_EQ(w.messages, QStringList{AtLine(8, QStringLiteral("2 πεδία αντί για 3"))});
 }
 
 }  // namespace

@@ -129,10 +129,11 @@ TEST_F(MainWindowTest, ChoosersTakeTheDialogsPathOnceAndRefuseASecondChoice) {
   ASSERT_EQ(script.seen.size(), 4u);
   for (int i : {0, 1}) {
     EXPECT_EQ(script.seen[i].kind, SeenDialog::Kind::File);
-    EXPECT_EQ(script.seen[i].filters, (QStringList{QStringLiteral("All Files (*.*)"),
+    EXPECT_EQ(script.seen[i].filters, (QStringList{QStringLiteral("All Files (*)"),
                                                    QStringLiteral("Text Files (*.txt)")}));
-    EXPECT_TRUE(script.seen[i].acceptsNewFiles);
   }
+  EXPECT_FALSE(script.seen[0].acceptsNewFiles) << "the input must exist";
+  EXPECT_TRUE(script.seen[1].acceptsNewFiles) << "the report may be a new file";
   EXPECT_EQ(script.MessageTexts(), (QStringList{kAlreadyOpen, kAlreadyOpen}));
 
   EXPECT_EQ(state.InputFileName, QFileInfo(input).absoluteFilePath());
