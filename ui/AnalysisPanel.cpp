@@ -7,13 +7,13 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include "plot/AnalysisPicture.h"
 #include "plot/SavePicture.h"
+#include "ui/ProgramMessage.h"
 #include "ui/QtWindowing.h"
 
 namespace coordconv {
@@ -29,16 +29,6 @@ QString SuffixOf(const QString& filter) {
   if (filter == kSvgFilter) return QStringLiteral("svg");
   if (filter == kPdfFilter) return QStringLiteral("pdf");
   return QStringLiteral("png");
-}
-
-void Tell(QWidget* parent, const QString& text) {
-  QMessageBox box(parent);
-  box.setWindowTitle(QString::fromUtf16(kProgramName));
-  box.setIcon(QMessageBox::NoIcon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
 }
 
 }  // namespace
@@ -200,11 +190,13 @@ bool AnalysisPanel::SavePictureTo(const QString& path) {
     case PictureOutcome::Written:
       return true;
     case PictureOutcome::UnknownFormat:
-      Tell(window(), QStringLiteral("Η εικόνα αποθηκεύεται μόνο ως PNG, SVG ή PDF: δώσε στο όνομα "
-                                    "του αρχείου την κατάληξη .png, .svg ή .pdf."));
+      ShowProgramMessage(
+          window(), QStringLiteral("Η εικόνα αποθηκεύεται μόνο ως PNG, SVG ή PDF: δώσε στο όνομα "
+                                   "του αρχείου την κατάληξη .png, .svg ή .pdf."));
       return false;
     case PictureOutcome::WriteFailed:
-      Tell(window(), QStringLiteral("Η εικόνα δεν αποθηκεύτηκε στο %1: %2").arg(path, reason));
+      ShowProgramMessage(window(),
+                         QStringLiteral("Η εικόνα δεν αποθηκεύτηκε στο %1: %2").arg(path, reason));
       return false;
   }
   return false;
