@@ -36,22 +36,17 @@ bool Forward(const PlaneTransform& t, double x, double y, double& X, double& Y);
 // is far below it. At most 50 steps; a vanishing Jacobian, a non-finite value
 // or no convergence refuses the point. Domain: finite coefficients with a
 // regular linear part.
-class InverseTransform {
- public:
-  explicit InverseTransform(const PlaneTransform& t);
-
-  // False when the linear part is singular (no inverse at all).
-  bool Valid() const { return valid_; }
-
-  // False when the point has no inverse found (see above).
-  bool Apply(double X, double Y, double& x, double& y) const;
-
- private:
-  PlaneTransform t_;
-  bool bilinear_ = false;
-  bool valid_ = false;
+struct InverseTransform {
+  PlaneTransform t;
+  bool bilinear = false;
+  bool valid = false;  // false when the linear part is singular (no inverse at all)
   // The inverse of the linear part, row by row.
-  double i11_ = 0.0, i12_ = 0.0, i21_ = 0.0, i22_ = 0.0;
+  double i11 = 0.0, i12 = 0.0, i21 = 0.0, i22 = 0.0;
 };
+
+InverseTransform MakeInverse(const PlaneTransform& t);
+
+// False when the point has no inverse found (see above).
+bool ApplyInverse(const InverseTransform& inverse, double X, double Y, double& x, double& y);
 
 }  // namespace coordconv::pointfile

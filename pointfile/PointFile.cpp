@@ -230,7 +230,7 @@ LineFault ProcessLine(Chunk& c, const char* b, const char* e, const char* next, 
 
   double X = 0.0, Y = 0.0;
   if (job.useInverse) {
-    if (!job.inverse.Apply(x, y, X, Y)) return LineFault::NoInverse;
+    if (!ApplyInverse(job.inverse, x, y, X, Y)) return LineFault::NoInverse;
   } else if (!Forward(job.forward, x, y, X, Y)) {
     return LineFault::NotFinite;
   }
@@ -343,8 +343,7 @@ unsigned ThreadCount(unsigned asked) {
 
 Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
                        const Options& options, const Progress& progress, std::uint64_t totalBytes) {
-  const Job job{t, InverseTransform(t), options.inverse,
-                std::clamp(options.decimals, 0, kMaxDecimals)};
+  const Job job{t, MakeInverse(t), options.inverse, std::clamp(options.decimals, 0, kMaxDecimals)};
   Layout layout;
   if (options.xColumn > 0 && options.yColumn > 0) {
     layout.wantX = options.xColumn - 1;

@@ -36,7 +36,7 @@ QString LineMessage(const pointfile::Result& r) {
       what = QStringLiteral("οι συντεταγμένες δεν είναι αριθμοί");
       break;
     case pointfile::LineFault::NoInverse:
-      what = QStringLiteral("ο αντίστροφος μετασχηματισμός δεν συγκλίνει");
+      what = QStringLiteral("δεν βρέθηκε λύση του αντίστροφου μετασχηματισμού");
       break;
     case pointfile::LineFault::NotFinite:
       what = QStringLiteral("οι μετασχηματισμένες συντεταγμένες ξεπερνούν τα όρια των αριθμών");
