@@ -4,14 +4,14 @@
 
 namespace coordconv {
 
-QList<Argument> SplitArguments(const QStringList& args, const QStringList& flags,
-                               const QStringList& valued) {
-  QList<Argument> out;
+Arguments SplitArguments(const QStringList& args, const QStringList& flags,
+                         const QStringList& valued) {
+  Arguments out;
   bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (optionsEnded || !a.startsWith(u'-') || a == QStringLiteral("-")) {
-      out.append({Argument::Kind::Positional, a, std::nullopt});
+      out.positional.append(a);
       continue;
     }
     if (a == QStringLiteral("--")) {
@@ -19,7 +19,7 @@ QList<Argument> SplitArguments(const QStringList& args, const QStringList& flags
       continue;
     }
     if (flags.contains(a)) {
-      out.append({Argument::Kind::Option, a, std::nullopt});
+      out.options.append({a, std::nullopt});
       continue;
     }
     QString name = a;
@@ -29,17 +29,17 @@ QList<Argument> SplitArguments(const QStringList& args, const QStringList& flags
       value = a.mid(eq + 1);
     }
     if (!valued.contains(name)) {
-      out.append({Argument::Kind::Unknown, a, std::nullopt});
+      out.unknown = a;
       break;
     }
     if (!value) {
       if (i + 1 >= args.size()) {
-        out.append({Argument::Kind::NoValue, name, std::nullopt});
+        out.noValue = name;
         break;
       }
       value = args[++i];
     }
-    out.append({Argument::Kind::Option, name, value});
+    out.options.append({name, value});
   }
   return out;
 }

@@ -14,29 +14,30 @@
 
 namespace coordconv {
 
-// One argument, or the argument at which reading stopped.
-struct Argument {
-  enum class Kind {
-    Positional,  // text: the argument
-    Option,      // text: the option's name; value: its value, if it takes one
-    Unknown,     // text: the argument as written (an option the form does not know)
-    NoValue,     // text: the name of an option that takes a value, given none
-  };
-  Kind kind = Kind::Positional;
-  QString text;
+// One option: its name and, for one that takes a value, the value.
+struct Option {
+  QString name;
   std::optional<QString> value;
 };
 
-// Splits `args` in order. "--" ends the options; after it, and for "-" and
-// every argument that does not start with '-', the argument is a positional.
-// An argument equal to one of `flags` is an option without a value. One whose
-// name (before the first '=', if any) is one of `valued` is an option with
-// the value after the '=' or, without one, the next argument. Anything else
-// that starts with '-' is Unknown; a valued option at the end without its
-// value is NoValue; either is the last item of the list, so that a form that
-// reads the list in order complains of the first fault it meets.
-QList<Argument> SplitArguments(const QStringList& args, const QStringList& flags,
-                               const QStringList& valued);
+struct Arguments {
+  QList<Option> options;  // in the order given
+  QStringList positional;
+  // Where reading stopped, if it did; `options` holds those before it.
+  std::optional<QString> unknown;  // an option the form does not know, as written
+  std::optional<QString> noValue;  // the name of an option left at the end without its value
+};
+
+// Reads `args` in order. "--" ends the options; after it, and for "-" and
+// every argument that does not start with '-', the argument is a
+// positional. An argument equal to one of `flags` is an option without a
+// value. One whose name (before the first '=', if any) is one of `valued` is
+// an option with the value after the '=' or, without one, the next argument.
+// Reading stops at anything else that starts with '-', and at a valued
+// option at the end without its value: a form that takes the options in
+// order and then the fault complains of the first fault it meets.
+Arguments SplitArguments(const QStringList& args, const QStringList& flags,
+                         const QStringList& valued);
 
 // The model named by --model: 1 similarity, 2 affine, 3 bilinear, 0 none
 // of them.

@@ -77,27 +77,14 @@ struct Options {
 enum class Parsed { Run, Help, Version, Error };
 
 Parsed Parse(const QStringList& args, Options& o) {
-  QStringList positional;
   const QStringList flags = {QStringLiteral("--help"), QStringLiteral("-h"),
                              QStringLiteral("--version"), QStringLiteral("--append"),
                              QStringLiteral("--json")};
   const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--answer"),
                               QStringLiteral("--plot")};
-  for (const Argument& a : SplitArguments(args, flags, valued)) {
-    switch (a.kind) {
-      case Argument::Kind::Positional:
-        positional.append(a.text);
-        continue;
-      case Argument::Kind::Unknown:
-        Complain(QStringLiteral("unknown option %1").arg(a.text));
-        return Parsed::Error;
-      case Argument::Kind::NoValue:
-        Complain(QStringLiteral("%1 needs a value").arg(a.text));
-        return Parsed::Error;
-      case Argument::Kind::Option:
-        break;
-    }
-    const QString& name = a.text;
+  const Arguments read = SplitArguments(args, flags, valued);
+  for (const Option& a : read.options) {
+    const QString& name = a.name;
     if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) return Parsed::Help;
     if (name == QStringLiteral("--version")) return Parsed::Version;
     if (name == QStringLiteral("--append")) {
@@ -123,6 +110,15 @@ Parsed Parse(const QStringList& args, Options& o) {
       }
     }
   }
+  if (read.unknown) {
+    Complain(QStringLiteral("unknown option %1").arg(*read.unknown));
+    return Parsed::Error;
+  }
+  if (read.noValue) {
+    Complain(QStringLiteral("%1 needs a value").arg(*read.noValue));
+    return Parsed::Error;
+  }
+  const QStringList& positional = read.positional;
   if (o.kind == 0) {
     Complain(QStringLiteral("--model is required"));
     return Parsed::Error;

@@ -40,25 +40,12 @@ std::optional<int> SmallInteger(const QString& text, int low, int high) {
 }
 
 bool Parse(const QStringList& args, PointsOptions& o) {
-  QStringList positional;
   const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--transform"),
                               QStringLiteral("--export"), QStringLiteral("--decimals"),
                               QStringLiteral("--xy-columns")};
-  for (const Argument& a : SplitArguments(args, {QStringLiteral("--inverse")}, valued)) {
-    switch (a.kind) {
-      case Argument::Kind::Positional:
-        positional.append(a.text);
-        continue;
-      case Argument::Kind::Unknown:
-        Complain(QStringLiteral("%1 cannot be used with --transform or --export").arg(a.text));
-        return false;
-      case Argument::Kind::NoValue:
-        Complain(QStringLiteral("%1 needs a value").arg(a.text));
-        return false;
-      case Argument::Kind::Option:
-        break;
-    }
-    const QString& name = a.text;
+  const Arguments read = SplitArguments(args, {QStringLiteral("--inverse")}, valued);
+  for (const Option& a : read.options) {
+    const QString& name = a.name;
     const std::optional<QString>& value = a.value;
     if (name == QStringLiteral("--inverse")) {
       o.inverse = true;
@@ -101,6 +88,15 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       o.yColumn = *y;
     }
   }
+  if (read.unknown) {
+    Complain(QStringLiteral("%1 cannot be used with --transform or --export").arg(*read.unknown));
+    return false;
+  }
+  if (read.noValue) {
+    Complain(QStringLiteral("%1 needs a value").arg(*read.noValue));
+    return false;
+  }
+  const QStringList& positional = read.positional;
   if (o.kind == 0) {
     Complain(QStringLiteral("--model is required"));
     return false;

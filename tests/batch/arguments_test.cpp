@@ -9,27 +9,18 @@
 namespace coordconv {
 namespace {
 
-// Each item as text: "P:x" a positional, "O:--name" or "O:--name=value" an
-// option, "U:" an unknown argument, "N:" an option without its value.
+// What was read, as text: "P:x" a positional, "O:--name" or
+// "O:--name=value" an option, in order; then "U:" the unknown argument or
+// "N:" the option without its value at which reading stopped.
 QStringList Split(const QStringList& args) {
+  const Arguments read = SplitArguments(args, {QStringLiteral("--flag"), QStringLiteral("-h")},
+                                        {QStringLiteral("--name"), QStringLiteral("--other")});
   QStringList items;
-  for (const Argument& a : SplitArguments(args, {QStringLiteral("--flag"), QStringLiteral("-h")},
-                                          {QStringLiteral("--name"), QStringLiteral("--other")})) {
-    switch (a.kind) {
-      case Argument::Kind::Positional:
-        items.append(QStringLiteral("P:") + a.text);
-        break;
-      case Argument::Kind::Option:
-        items.append(QStringLiteral("O:") + a.text + (a.value ? u'=' + *a.value : QString()));
-        break;
-      case Argument::Kind::Unknown:
-        items.append(QStringLiteral("U:") + a.text);
-        break;
-      case Argument::Kind::NoValue:
-        items.append(QStringLiteral("N:") + a.text);
-        break;
-    }
-  }
+  for (const QString& p : read.positional) items.append(QStringLiteral("P:") + p);
+  for (const Option& o : read.options)
+    items.append(QStringLiteral("O:") + o.name + (o.value ? u'=' + *o.value : QString()));
+  if (read.unknown) items.append(QStringLiteral("U:") + *read.unknown);
+  if (read.noValue) items.append(QStringLiteral("N:") + *read.noValue);
   return items;
 }
 
@@ -41,9 +32,9 @@ TEST(SplitArguments, OptionsValuesAndPositionals) {
   };
   const Case cases[] = {
       {{}, {}, "nothing"},
-      {{"in", "--flag", "out"}, {"P:in", "O:--flag", "P:out"}, "a flag between positionals"},
+      {{"in", "--flag", "out"}, {"P:in", "P:out", "O:--flag"}, "a flag between positionals"},
       {{"-h"}, {"O:-h"}, "a short flag"},
-      {{"--name", "v", "in"}, {"O:--name=v", "P:in"}, "the value as the next argument"},
+      {{"--name", "v", "in"}, {"P:in", "O:--name=v"}, "the value as the next argument"},
       {{"--name=v=w"}, {"O:--name=v=w"}, "the value after the first '='"},
       {{"--name="}, {"O:--name="}, "an empty value after '='"},
       {{"--name", "--flag"}, {"O:--name=--flag"}, "the next argument taken whatever it is"},
@@ -54,7 +45,12 @@ TEST(SplitArguments, OptionsValuesAndPositionals) {
       {{"--nam", "v"}, {"U:--nam"}, "no abbreviations"},
       {{"-=x"}, {"U:-=x"}, "no name before '='"},
       {{"--other", "a", "--name"}, {"O:--other=a", "N:--name"}, "no value at the end"},
-      {{"--name=v", "--bad", "--name"}, {"O:--name=v", "U:--bad"}, "reading stops at a fault"},
+      {{"--name=v", "--bad", "--name", "in"},
+       {"O:--name=v", "U:--bad"},
+       "reading stops at a fault"},
+      {{"--other", "a", "--name", "b", "--other=c"},
+       {"O:--other=a", "O:--name=b", "O:--other=c"},
+       "options in the order given"},
   };
   for (const Case& c : cases) EXPECT_EQ(Split(c.args), c.items) << c.why;
 }
