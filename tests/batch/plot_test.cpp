@@ -5,33 +5,32 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "tests/support/ControlFiles.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
 namespace {
 
+using testing::ProgramRun;
 using testing::ReadBytes;
 using testing::SourcePath;
 
-using PlotRun = testing::CommandOutcome;
-
 // Runs the command with the given platform setting (none: unset) and no
 // display; "@name" stands for a file of `dir`.
-PlotRun Batch(const QTemporaryDir& dir, QStringList args, const char* platform = nullptr) {
-  for (QString& a : args)
-    if (a.startsWith(u'@')) a = dir.filePath(a.mid(1));
+ProgramRun Batch(const QTemporaryDir& dir, const QStringList& args,
+                 const char* platform = nullptr) {
   QStringList environment = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
                              QStringLiteral("QT_QPA_PLATFORM")};
   if (platform != nullptr)
     environment.append(QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform));
-  return testing::RunBatchCommand(args, environment);
+  return testing::RunBatchCommand(testing::InFolder(dir, args), environment);
 }
 
 const QString kExample = SourcePath(QStringLiteral("examples/far-point.txt"));
 
 TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
   QTemporaryDir dir;
-  const PlotRun plain = Batch(dir, {"--model", "similarity", kExample, "@plain.txt"});
+  const ProgramRun plain = Batch(dir, {"--model", "similarity", kExample, "@plain.txt"});
   ASSERT_EQ(plain.exitCode, 0) << plain.err.constData();
   struct Case {
     const char* file;
@@ -42,10 +41,10 @@ TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
                         {"fit.svg", "<?xml", "xcb"},
                         {"fit.pdf", "%PDF-", "offscreen"}};
   for (const Case& c : cases) {
-    const PlotRun r = Batch(dir,
-                            {"--plot", QStringLiteral("@") + QString::fromLatin1(c.file), "--model",
-                             "similarity", kExample, "@report.txt"},
-                            c.platform);
+    const ProgramRun r = Batch(dir,
+                               {"--plot", QStringLiteral("@") + QString::fromLatin1(c.file),
+                                "--model", "similarity", kExample, "@report.txt"},
+                               c.platform);
     ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err.constData();
     EXPECT_TRUE(r.err.isEmpty()) << c.file << ": " << r.err.constData();
     EXPECT_EQ(r.out, plain.out) << c.file;
@@ -55,22 +54,23 @@ TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
   }
   // --plot=FILE, and the rejected answer: the picture is of the fit all the
   // same.
-  const PlotRun r =
+  const ProgramRun r =
       Batch(dir, {"--plot=@fit2.png", "--answer", "n", "--model", "affine", kExample, "@r.txt"});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
 }
 
 TEST(BatchPlot, WithTheJson) {
   QTemporaryDir dir;
-  const PlotRun json = Batch(dir, {"--model", "bilinear", "--json", kExample});
+  const ProgramRun json = Batch(dir, {"--model", "bilinear", "--json", kExample});
   ASSERT_EQ(json.exitCode, 0) << json.err.constData();
-  const PlotRun r = Batch(dir, {"--model", "bilinear", "--json", "--plot", "@fit.svg", kExample});
+  const ProgramRun r =
+      Batch(dir, {"--model", "bilinear", "--json", "--plot", "@fit.svg", kExample});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
   EXPECT_EQ(r.out, json.out) << "the same JSON, and nothing else";
   EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
   EXPECT_TRUE(ReadBytes(dir.filePath(QStringLiteral("fit.svg"))).startsWith("<?xml"));
   // A picture that cannot be written: exit 4, and no JSON.
-  const PlotRun failed =
+  const ProgramRun failed =
       Batch(dir, {"--model", "bilinear", "--json", "--plot", "@missing/fit.png", kExample});
   EXPECT_EQ(failed.exitCode, 4);
   EXPECT_TRUE(failed.out.isEmpty());
@@ -80,7 +80,8 @@ TEST(BatchPlot, WithTheJson) {
 TEST(BatchPlot, RefusedNamesAndUnwritablePlaces) {
   QTemporaryDir dir;
   // A name of another format is a usage error: nothing is computed or written.
-  PlotRun r = Batch(dir, {"--plot", "@fit.jpg", "--model", "similarity", kExample, "@report.txt"});
+  ProgramRun r =
+      Batch(dir, {"--plot", "@fit.jpg", "--model", "similarity", kExample, "@report.txt"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.err.contains("--plot")) << r.err.constData();
   EXPECT_TRUE(r.out.isEmpty());
@@ -103,9 +104,8 @@ TEST(BatchPlot, RefusedNamesAndUnwritablePlaces) {
   EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.png"))).isDir());
 
   // A refused solution draws nothing.
-  ASSERT_TRUE(testing::WriteBytes(dir.filePath(QStringLiteral("line.txt")),
-                                  "line\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n"
-                                  "0,0,0\r\n"));
+  ASSERT_TRUE(
+      testing::WriteBytes(dir.filePath(QStringLiteral("line.txt")), testing::kCollinearFile));
   r = Batch(dir, {"--plot", "@line.svg", "--model", "affine", "@line.txt", "@report.txt"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("line.svg"))));
