@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include "batch/Arguments.h"
 #include "batch/Plot.h"
 #include "batch/PointsCommand.h"
 #include "batch/TerminalWindowing.h"
@@ -76,79 +76,49 @@ struct Options {
 
 enum class Parsed { Run, Help, Version, Error };
 
-std::int16_t KindOf(const QString& name) {
-  if (name == QStringLiteral("similarity")) return 1;
-  if (name == QStringLiteral("affine")) return 2;
-  if (name == QStringLiteral("bilinear")) return 3;
-  return 0;
-}
-
-void Complain(const QString& text) {
-  const QByteArray bytes = QStringLiteral("coordconv2d-batch: %1\n").arg(text).toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-}
-
 Parsed Parse(const QStringList& args, Options& o) {
-  QStringList positional;
-  bool optionsEnded = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (optionsEnded || !a.startsWith(u'-') || a == QStringLiteral("-")) {
-      positional.append(a);
-      continue;
-    }
-    if (a == QStringLiteral("--")) {
-      optionsEnded = true;
-      continue;
-    }
-    if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) return Parsed::Help;
-    if (a == QStringLiteral("--version")) return Parsed::Version;
-    if (a == QStringLiteral("--append")) {
+  const QStringList flags = {QStringLiteral("--help"), QStringLiteral("-h"),
+                             QStringLiteral("--version"), QStringLiteral("--append"),
+                             QStringLiteral("--json")};
+  const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--answer"),
+                              QStringLiteral("--plot")};
+  const Arguments read = SplitArguments(args, flags, valued);
+  for (const Option& a : read.options) {
+    const QString& name = a.name;
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) return Parsed::Help;
+    if (name == QStringLiteral("--version")) return Parsed::Version;
+    if (name == QStringLiteral("--append")) {
       o.append = true;
-      continue;
-    }
-    if (a == QStringLiteral("--json")) {
+    } else if (name == QStringLiteral("--json")) {
       o.json = true;
-      continue;
-    }
-    // The options that take a value: "--name VALUE" or "--name=VALUE".
-    QString name = a;
-    std::optional<QString> value;
-    if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-      name = a.left(eq);
-      value = a.mid(eq + 1);
-    }
-    if (name != QStringLiteral("--model") && name != QStringLiteral("--answer") &&
-        name != QStringLiteral("--plot")) {
-      Complain(QStringLiteral("unknown option %1").arg(a));
-      return Parsed::Error;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        Complain(QStringLiteral("%1 needs a value").arg(name));
-        return Parsed::Error;
-      }
-      value = args[++i];
-    }
-    if (name == QStringLiteral("--answer")) {
-      o.answer = *value;
+    } else if (name == QStringLiteral("--answer")) {
+      o.answer = *a.value;
       o.answered = true;
     } else if (name == QStringLiteral("--plot")) {
-      if (!IsPictureName(*value)) {
+      if (!IsPictureName(*a.value)) {
         Complain(QStringLiteral("--plot %1: the picture is PNG, SVG or PDF, named by its "
                                 "extension .png, .svg or .pdf")
-                     .arg(*value));
+                     .arg(*a.value));
         return Parsed::Error;
       }
-      o.plot = *value;
+      o.plot = *a.value;
     } else {
-      o.kind = KindOf(*value);
+      o.kind = KindOf(*a.value);
       if (o.kind == 0) {
-        Complain(QStringLiteral("unknown model %1").arg(*value));
+        Complain(QStringLiteral("unknown model %1").arg(*a.value));
         return Parsed::Error;
       }
     }
   }
+  if (read.unknown) {
+    Complain(QStringLiteral("unknown option %1").arg(*read.unknown));
+    return Parsed::Error;
+  }
+  if (read.noValue) {
+    Complain(QStringLiteral("%1 needs a value").arg(*read.noValue));
+    return Parsed::Error;
+  }
+  const QStringList& positional = read.positional;
   if (o.kind == 0) {
     Complain(QStringLiteral("--model is required"));
     return Parsed::Error;

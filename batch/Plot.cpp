@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <memory>
 
-#include <QByteArray>
 #include <QGuiApplication>
 
+#include "batch/Arguments.h"
 #include "output/SolutionAnalysis.h"
 #include "plot/SavePicture.h"
 
 namespace coordconv {
 namespace {
-
-void Tell(std::FILE* err, const QString& text) {
-  const QByteArray bytes = QStringLiteral("coordconv2d-batch: %1\n").arg(text).toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), err);
-}
 
 // Qt's own notes (a missing runtime folder, fonts) are not the command's
 // messages: only what the command says reaches standard error.
@@ -31,8 +26,9 @@ bool WritePlot(const ProgramState& s, const QString& path, QChar decimalSeparato
   std::int16_t status = 1;
   const FitAnalysis analysis = AnalyseSolution(s, status);
   if (status != 0) {
-    Tell(err, QStringLiteral("the picture %1 was not written: the solution cannot be analysed")
-                  .arg(path));
+    Complain(
+        QStringLiteral("the picture %1 was not written: the solution cannot be analysed").arg(path),
+        err);
     return false;
   }
   // The fonts need a Gui application; a terminal has no display, so it
@@ -48,7 +44,7 @@ bool WritePlot(const ProgramState& s, const QString& path, QChar decimalSeparato
   app.reset();
   qInstallMessageHandler(previous);
   if (outcome != PictureOutcome::Written) {
-    Tell(err, QStringLiteral("the picture %1 was not written: %2").arg(path, reason));
+    Complain(QStringLiteral("the picture %1 was not written: %2").arg(path, reason), err);
     return false;
   }
   return true;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include <QByteArray>
 #include <QString>
 
+#include "batch/Arguments.h"
 #include "batch/TerminalWindowing.h"
 #include "output/Results.h"
 #include "pointfile/Export.h"
@@ -32,11 +32,6 @@ struct PointsOptions {
   QString output;
 };
 
-void Complain(const QString& text) {
-  const QByteArray bytes = QStringLiteral("coordconv2d-batch: %1\n").arg(text).toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-}
-
 std::optional<int> SmallInteger(const QString& text, int low, int high) {
   bool ok = false;
   const int v = text.toInt(&ok);
@@ -45,46 +40,17 @@ std::optional<int> SmallInteger(const QString& text, int low, int high) {
 }
 
 bool Parse(const QStringList& args, PointsOptions& o) {
-  QStringList positional;
-  bool optionsEnded = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (optionsEnded || !a.startsWith(u'-') || a == QStringLiteral("-")) {
-      positional.append(a);
-      continue;
-    }
-    if (a == QStringLiteral("--")) {
-      optionsEnded = true;
-      continue;
-    }
-    if (a == QStringLiteral("--inverse")) {
+  const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--transform"),
+                              QStringLiteral("--export"), QStringLiteral("--decimals"),
+                              QStringLiteral("--xy-columns")};
+  const Arguments read = SplitArguments(args, {QStringLiteral("--inverse")}, valued);
+  for (const Option& a : read.options) {
+    const QString& name = a.name;
+    const std::optional<QString>& value = a.value;
+    if (name == QStringLiteral("--inverse")) {
       o.inverse = true;
-      continue;
-    }
-    QString name = a;
-    std::optional<QString> value;
-    if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-      name = a.left(eq);
-      value = a.mid(eq + 1);
-    }
-    const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--transform"),
-                                QStringLiteral("--export"), QStringLiteral("--decimals"),
-                                QStringLiteral("--xy-columns")};
-    if (!valued.contains(name)) {
-      Complain(QStringLiteral("%1 cannot be used with --transform or --export").arg(a));
-      return false;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        Complain(QStringLiteral("%1 needs a value").arg(name));
-        return false;
-      }
-      value = args[++i];
-    }
-    if (name == QStringLiteral("--model")) {
-      const QStringList kinds = {QStringLiteral("similarity"), QStringLiteral("affine"),
-                                 QStringLiteral("bilinear")};
-      o.kind = static_cast<std::int16_t>(kinds.indexOf(*value) + 1);
+    } else if (name == QStringLiteral("--model")) {
+      o.kind = KindOf(*value);
       if (o.kind == 0) {
         Complain(QStringLiteral("unknown model %1").arg(*value));
         return false;
@@ -122,6 +88,15 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       o.yColumn = *y;
     }
   }
+  if (read.unknown) {
+    Complain(QStringLiteral("%1 cannot be used with --transform or --export").arg(*read.unknown));
+    return false;
+  }
+  if (read.noValue) {
+    Complain(QStringLiteral("%1 needs a value").arg(*read.noValue));
+    return false;
+  }
+  const QStringList& positional = read.positional;
   if (o.kind == 0) {
     Complain(QStringLiteral("--model is required"));
     return false;

@@ -7,29 +7,31 @@
 
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "adjust/Analysis.h"
 #include "output/Results.h"
 #include "state/Cp1253.h"
 #include "state/ReadControlFile.h"
+#include "tests/support/ControlFiles.h"
 #include "tests/support/FakeWindowing.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
 namespace {
 
-using testing::CommandOutcome;
 using testing::FakeWindowing;
-using testing::RunBatchCommand;
+using testing::ProgramRun;
 using testing::SourcePath;
 using testing::WriteBytes;
 
@@ -49,28 +51,15 @@ constexpr char kHiddenBlunder[] =
     "110,1526.503,2282.030\r\n111,1471.683,2306.936\r\n112,1522.755,2327.974\r\n"
     "113,1496.005,2262.139\r\n500,1828.680,2753.368\r\n"
     "900,1500.000,2300.000\r\n901,1664.340,2526.680\r\n902,2100.000,2800.000\r\n0,0,0\r\n";
-constexpr char kCollinear[] =
-    "collinear\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n0,0,0\r\n";
-constexpr char kThrice[] = "thrice\r\n1,0,0\r\n1,10,0\r\n1,20,0\r\n2,5,5\r\n0,0,0\r\n";
 
-class BatchJsonTest : public ::testing::Test {
+class BatchJsonTest : public testing::FolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    FolderTest::SetUp();
     ASSERT_TRUE(WriteBytes(Path("blunder.txt"), kHiddenBlunder));
-    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), kCollinear));
-    ASSERT_TRUE(WriteBytes(Path("thrice.txt"), kThrice));
+    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), testing::kCollinearFile));
+    ASSERT_TRUE(WriteBytes(Path("thrice.txt"), testing::kThriceFile));
   }
-  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-
-  // The command with --json; "@name" stands for a file of the test's folder.
-  CommandOutcome Json(QStringList args) const {
-    for (QString& a : args)
-      if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1));
-    return RunBatchCommand(args);
-  }
-
-  QTemporaryDir dir_;
 };
 
 QString Example() { return SourcePath(QStringLiteral("examples/example.txt")); }
@@ -110,7 +99,13 @@ void ExpectFigure(const QJsonValue& v, const std::optional<double>& expected, co
   EXPECT_EQ(v.toDouble(), *expected) << what;
 }
 
-QJsonObject Parse(const CommandOutcome& r) {
+// The figures of an object, each by its key.
+void ExpectFigures(const QJsonObject& o,
+                   std::initializer_list<std::pair<const char*, std::optional<double>>> figures) {
+  for (const auto& [key, expected] : figures) ExpectFigure(o[QLatin1String(key)], expected, key);
+}
+
+QJsonObject Parse(const ProgramRun& r) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.constData();
@@ -151,21 +146,21 @@ void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString
       ExpectFigure(o[u"coefficient_sd"].toObject()[B], a.sdB[k], "sd B");
     }
   }
-  ExpectFigure(o[u"vtv"], a.vtv, "vtv");
-  ExpectFigure(o[u"sigma0"], a.sigma0, "sigma0");
-  ExpectFigure(o[u"sigma_x"], a.sigmaX, "sigma_x");
-  ExpectFigure(o[u"sigma_y"], a.sigmaY, "sigma_y");
-  ExpectFigure(o[u"rms"], a.rms, "rms");
+  ExpectFigures(o, {{"vtv", a.vtv},
+                    {"sigma0", a.sigma0},
+                    {"sigma_x", a.sigmaX},
+                    {"sigma_y", a.sigmaY},
+                    {"rms", a.rms}});
 
   if (a.similarity) {
     const QJsonObject sim = o[u"similarity"].toObject();
     EXPECT_EQ(Keys(sim),
               KeySet({"scale", "scale_sd", "rotation_gon", "rotation_gon_sd", "rotation_deg"}));
-    ExpectFigure(sim[u"scale"], a.similarity->scale, "scale");
-    ExpectFigure(sim[u"scale_sd"], a.similarity->scaleSd, "scale_sd");
-    ExpectFigure(sim[u"rotation_gon"], a.similarity->rotationGon, "rotation_gon");
-    ExpectFigure(sim[u"rotation_gon_sd"], a.similarity->rotationGonSd, "rotation_gon_sd");
-    ExpectFigure(sim[u"rotation_deg"], a.similarity->rotationDeg, "rotation_deg");
+    ExpectFigures(sim, {{"scale", a.similarity->scale},
+                        {"scale_sd", a.similarity->scaleSd},
+                        {"rotation_gon", a.similarity->rotationGon},
+                        {"rotation_gon_sd", a.similarity->rotationGonSd},
+                        {"rotation_deg", a.similarity->rotationDeg}});
   }
 
   const QJsonArray points = o[u"points"].toArray();
@@ -173,16 +168,17 @@ void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString
   for (qsizetype k = 0; k < points.size(); ++k) {
     const QJsonObject p = points[k].toObject();
     const PointAnalysis& e = a.points[static_cast<std::size_t>(k)];
+    SCOPED_TRACE("points[" + std::to_string(k) + "]");
     EXPECT_EQ(Keys(p), KeySet({"position", "id", "vx", "vy", "redundancy_x", "redundancy_y",
                                "tau_x", "tau_y", "suspect"}));
     EXPECT_EQ(p[u"position"].toInt(), e.position);
     EXPECT_EQ(p[u"id"].toInt(), e.id);
-    ExpectFigure(p[u"vx"], e.vx, "vx");
-    ExpectFigure(p[u"vy"], e.vy, "vy");
-    ExpectFigure(p[u"redundancy_x"], e.redundancyX, "redundancy_x");
-    ExpectFigure(p[u"redundancy_y"], e.redundancyY, "redundancy_y");
-    ExpectFigure(p[u"tau_x"], e.tauX, "tau_x");
-    ExpectFigure(p[u"tau_y"], e.tauY, "tau_y");
+    ExpectFigures(p, {{"vx", e.vx},
+                      {"vy", e.vy},
+                      {"redundancy_x", e.redundancyX},
+                      {"redundancy_y", e.redundancyY},
+                      {"tau_x", e.tauX},
+                      {"tau_y", e.tauY}});
     EXPECT_EQ(p[u"suspect"].toBool(), e.suspect);
     EXPECT_TRUE(p[u"suspect"].isBool());
   }
@@ -201,11 +197,11 @@ void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString
   for (qsizetype k = 0; k < ms.size(); ++k) {
     const QJsonObject m = ms[k].toObject();
     const ModelSummary& e = a.models[static_cast<std::size_t>(k)];
+    SCOPED_TRACE("models[" + std::to_string(k) + "]");
     EXPECT_EQ(Keys(m), KeySet({"model", "redundancy", "vtv", "sigma0"}));
     EXPECT_EQ(m[u"model"].toString(), QString::fromLatin1(models[e.kind]));
     EXPECT_EQ(m[u"redundancy"].toInt(), e.redundancy);
-    ExpectFigure(m[u"vtv"], e.vtv, "model vtv");
-    ExpectFigure(m[u"sigma0"], e.sigma0, "model sigma0");
+    ExpectFigures(m, {{"vtv", e.vtv}, {"sigma0", e.sigma0}});
   }
 
   const QJsonArray tests = o[u"tests"].toArray();
@@ -213,13 +209,13 @@ void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString
   for (qsizetype k = 0; k < tests.size(); ++k) {
     const QJsonObject t = tests[k].toObject();
     const ModelTest& e = a.tests[static_cast<std::size_t>(k)];
+    SCOPED_TRACE("tests[" + std::to_string(k) + "]");
     EXPECT_EQ(Keys(t), KeySet({"from", "to", "F", "df1", "df2", "p"}));
     EXPECT_EQ(t[u"from"].toString(), QString::fromLatin1(models[e.fromKind]));
     EXPECT_EQ(t[u"to"].toString(), QString::fromLatin1(models[e.toKind]));
-    ExpectFigure(t[u"F"], e.F, "F");
     EXPECT_EQ(t[u"df1"].toInt(), 2);
     EXPECT_EQ(t[u"df2"].toInt(), e.df2);
-    ExpectFigure(t[u"p"], e.p, "p");
+    ExpectFigures(t, {{"F", e.F}, {"p", e.p}});
   }
 
   const QJsonArray news = o[u"new_points"].toArray();
@@ -227,14 +223,11 @@ void ExpectTheAnalysis(const QJsonObject& o, const FitAnalysis& a, const QString
   for (qsizetype k = 0; k < news.size(); ++k) {
     const QJsonObject p = news[k].toObject();
     const NewPointAnalysis& e = a.newPoints[static_cast<std::size_t>(k)];
+    SCOPED_TRACE("new_points[" + std::to_string(k) + "]");
     EXPECT_EQ(Keys(p), KeySet({"id", "x", "y", "X", "Y", "sd_X", "sd_Y", "inside"}));
     EXPECT_EQ(p[u"id"].toInt(), e.id);
-    ExpectFigure(p[u"x"], e.x, "x");
-    ExpectFigure(p[u"y"], e.y, "y");
-    ExpectFigure(p[u"X"], e.X, "X");
-    ExpectFigure(p[u"Y"], e.Y, "Y");
-    ExpectFigure(p[u"sd_X"], e.sdX, "sd_X");
-    ExpectFigure(p[u"sd_Y"], e.sdY, "sd_Y");
+    ExpectFigures(
+        p, {{"x", e.x}, {"y", e.y}, {"X", e.X}, {"Y", e.Y}, {"sd_X", e.sdX}, {"sd_Y", e.sdY}});
     EXPECT_EQ(p[u"inside"].toBool(), e.inside);
     EXPECT_TRUE(p[u"inside"].isBool());
   }
@@ -259,8 +252,7 @@ TEST_F(BatchJsonTest, PrintsTheAnalysisShownInTheWindows) {
     SCOPED_TRACE(std::string(c.file) + " " + models[c.kind]);
     const QString file = QString::fromUtf8(c.file);
     const QString input = file == QStringLiteral("example") ? Example() : Path(c.file + 1);
-    const CommandOutcome r =
-        Json({"--model", QString::fromLatin1(models[c.kind]), "--json", input});
+    const ProgramRun r = Batch({"--model", QString::fromLatin1(models[c.kind]), "--json", input});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
     const std::optional<FitAnalysis> shown = ShownInTheWindows(input, c.kind);
@@ -275,7 +267,7 @@ TEST_F(BatchJsonTest, PrintsTheAnalysisShownInTheWindows) {
 // tau, no critical value, no suspect, and a test with F and p null; with the
 // bilinear model there is no redundancy.
 TEST_F(BatchJsonTest, ExactFitsGiveNulls) {
-  const QJsonObject affine = Parse(Json({"--model", "affine", "--json", Example()}));
+  const QJsonObject affine = Parse(Batch({"--model", "affine", "--json", Example()}));
   EXPECT_TRUE(affine[u"outlier_test"].toObject()[u"critical_tau"].isNull());
   EXPECT_TRUE(affine[u"outlier_test"].toObject()[u"suspect"].isNull());
   for (const QJsonValue p : affine[u"points"].toArray()) {
@@ -289,7 +281,7 @@ TEST_F(BatchJsonTest, ExactFitsGiveNulls) {
   EXPECT_TRUE(tests[0].toObject()[u"p"].isNull());
   EXPECT_EQ(affine[u"new_points"].toArray().size(), 7);
 
-  const QJsonObject bilinear = Parse(Json({"--model", "bilinear", "--json", Example()}));
+  const QJsonObject bilinear = Parse(Batch({"--model", "bilinear", "--json", Example()}));
   EXPECT_EQ(bilinear[u"redundancy"].toInt(), 0);
   EXPECT_TRUE(bilinear[u"sigma0"].isNull());
   EXPECT_TRUE(bilinear[u"coefficient_sd"].isNull());
@@ -300,7 +292,7 @@ TEST_F(BatchJsonTest, ExactFitsGiveNulls) {
 }
 
 TEST_F(BatchJsonTest, NamesTheFarOutPointAsTheSuspect) {
-  const QJsonObject o = Parse(Json({"--model", "similarity", "--json", "@blunder.txt"}));
+  const QJsonObject o = Parse(Batch({"--model", "similarity", "--json", "@blunder.txt"}));
   EXPECT_EQ(o[u"outlier_test"].toObject()[u"suspect"].toInt(), 500);
   const QJsonArray news = o[u"new_points"].toArray();
   ASSERT_EQ(news.size(), 3);
@@ -327,7 +319,7 @@ std::string Digits(const std::string& text) {
 TEST_F(BatchJsonTest, NumbersAreTheShortestTextThatReadsBack) {
   int numbers = 0;
   for (const char* model : {"similarity", "affine", "bilinear"}) {
-    const CommandOutcome r = Json({"--model", model, "--json", "@blunder.txt"});
+    const ProgramRun r = Batch({"--model", model, "--json", "@blunder.txt"});
     ASSERT_EQ(r.exitCode, 0);
     const std::string text = r.out.toStdString();
     const std::regex number(R"(-?\d+(\.\d+)?([eE][+-]?\d+)?)");
@@ -369,15 +361,15 @@ TEST_F(BatchJsonTest, FailuresPrintNothingOnStandardOutput) {
       {{"--json", "@blunder.txt"}, 2, "no model"},
   };
   for (const Case& c : cases) {
-    const CommandOutcome r = Json(c.args);
+    const ProgramRun r = Batch(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.why;
     EXPECT_TRUE(r.out.isEmpty()) << c.why << ": " << r.out.constData();
     EXPECT_FALSE(r.err.isEmpty()) << c.why;
   }
-  EXPECT_EQ(QString::fromUtf8(Json(cases[0].args).err), rejected);
+  EXPECT_EQ(QString::fromUtf8(Batch(cases[0].args).err), rejected);
   EXPECT_FALSE(QFile::exists(Path("report.txt")));
   // The usage names the option.
-  EXPECT_TRUE(Json({"--help"}).out.contains("--json"));
+  EXPECT_TRUE(Batch({"--help"}).out.contains("--json"));
 }
 
 }  // namespace

@@ -8,20 +8,21 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include "output/Results.h"
 #include "output/WriteReport.h"
 #include "state/Cp1253.h"
 #include "state/ReadControlFile.h"
+#include "tests/support/ControlFiles.h"
 #include "tests/support/FakeWindowing.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
 namespace {
 
 using testing::FakeWindowing;
+using testing::ProgramRun;
 using testing::ReadBytes;
 using testing::SourcePath;
 using testing::WriteBytes;
@@ -33,38 +34,19 @@ constexpr char16_t kExample[] =
     u"101 , 885 , 345\r\n102 , 2565 , 360\r\n103 , 4260 , 390\r\n104 , 5970 , 435\r\n"
     u"15 , 7650 , 420\r\n16 , 885 , 2400\r\n17 , 2550 , 2430\r\n18 , 4245 , 2445\r\n"
     u"19 , 5955 , 2460\r\n10 , 7650 , 2475\r\n11 , 870 , 4470\r\n0,0,0\r\n";
-// Measured points on one line: the normal equations are singular.
-constexpr char kCollinear[] =
-    "collinear\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n0,0,0\r\n";
-// Identifier 1 three times.
-constexpr char kThrice[] = "thrice\r\n1,0,0\r\n1,10,0\r\n1,20,0\r\n2,5,5\r\n0,0,0\r\n";
 
 QByteArray Fixture(const char* name) {
   return ReadBytes(SourcePath(QStringLiteral("tests/fixtures/report/") + QString::fromUtf8(name)));
 }
 
-using Outcome = testing::CommandOutcome;
-
-class BatchTest : public ::testing::Test {
+class BatchTest : public testing::FolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    FolderTest::SetUp();
     ASSERT_TRUE(WriteBytes(Path("example.txt"), EncodeCp1253(kExample)));
-    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), kCollinear));
-    ASSERT_TRUE(WriteBytes(Path("thrice.txt"), kThrice));
+    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), testing::kCollinearFile));
+    ASSERT_TRUE(WriteBytes(Path("thrice.txt"), testing::kThriceFile));
   }
-
-  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-
-  // Runs the command; "@name" in an argument stands for a file of the
-  // test's folder.
-  Outcome Batch(QStringList args, const QStringList& environment = {}) const {
-    for (QString& a : args)
-      if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1));
-    return testing::RunBatchCommand(args, environment);
-  }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(BatchTest, ExitStatuses) {
@@ -130,7 +112,7 @@ TEST_F(BatchTest, ExitStatuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_TRUE(WriteBytes(Path("report.txt"), earlier));
-    const Outcome r = Batch(c.args);
+    const ProgramRun r = Batch(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     if (!c.err.isEmpty()) {
       EXPECT_EQ(QString::fromUtf8(r.err), c.err);
@@ -147,7 +129,7 @@ TEST_F(BatchTest, ExitStatuses) {
   EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 
   for (const char* option : {"--help", "--version"}) {
-    const Outcome r = Batch({QString::fromLatin1(option)});
+    const ProgramRun r = Batch({QString::fromLatin1(option)});
     EXPECT_EQ(r.exitCode, 0) << option;
     EXPECT_TRUE(r.out.startsWith("usage: ") || r.out.startsWith("coordconv2d-batch "))
         << r.out.constData();
@@ -168,7 +150,7 @@ TEST_F(BatchTest, RefusesTheInputAsItsOwnReport) {
   if (!error) reports.append(QStringLiteral("@hard.txt"));
   for (const QString& report : reports) {
     SCOPED_TRACE(report.toStdString());
-    const Outcome r = Batch({"--model", "affine", "@example.txt", report});
+    const ProgramRun r = Batch({"--model", "affine", "@example.txt", report});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.startsWith("coordconv2d-batch: INPUT and REPORT are the same file"))
         << r.err.constData();
@@ -232,7 +214,7 @@ TEST_F(BatchTest, WritesWhatTheWindowsWrite) {
     const QStringList env = {QString::fromLatin1(c.locale),
                              QStringLiteral("LC_NUMERIC=el_GR.UTF-8"),
                              QStringLiteral("LANG=en_US.UTF-8")};
-    const Outcome r = Batch(
+    const ProgramRun r = Batch(
         {"--model", QString::fromLatin1(c.model), "--answer", answer, "@example.txt", "@batch.txt"},
         env);
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();

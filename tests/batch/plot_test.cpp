@@ -3,35 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
+#include "tests/support/ControlFiles.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
 namespace {
 
+using testing::ProgramRun;
 using testing::ReadBytes;
 using testing::SourcePath;
 
-using PlotRun = testing::CommandOutcome;
-
-// Runs the command with the given platform setting (none: unset) and no
-// display; "@name" stands for a file of `dir`.
-PlotRun Batch(const QTemporaryDir& dir, QStringList args, const char* platform = nullptr) {
-  for (QString& a : args)
-    if (a.startsWith(u'@')) a = dir.filePath(a.mid(1));
-  QStringList environment = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                             QStringLiteral("QT_QPA_PLATFORM")};
-  if (platform != nullptr)
-    environment.append(QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform));
-  return testing::RunBatchCommand(args, environment);
-}
+class BatchPlot : public testing::FolderTest {
+ protected:
+  // Runs the command with the given platform setting (none: unset) and no
+  // display; "@name" stands for a file of the test's folder.
+  ProgramRun Drawn(const QStringList& args, const char* platform = nullptr) const {
+    QStringList environment = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                               QStringLiteral("QT_QPA_PLATFORM")};
+    if (platform != nullptr)
+      environment.append(QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform));
+    return Batch(args, environment);
+  }
+};
 
 const QString kExample = SourcePath(QStringLiteral("examples/far-point.txt"));
 
-TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
-  QTemporaryDir dir;
-  const PlotRun plain = Batch(dir, {"--model", "similarity", kExample, "@plain.txt"});
+TEST_F(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
+  const ProgramRun plain = Drawn({"--model", "similarity", kExample, "@plain.txt"});
   ASSERT_EQ(plain.exitCode, 0) << plain.err.constData();
   struct Case {
     const char* file;
@@ -42,73 +42,67 @@ TEST(BatchPlot, WritesEachFormatBesideTheSameReportAndOutput) {
                         {"fit.svg", "<?xml", "xcb"},
                         {"fit.pdf", "%PDF-", "offscreen"}};
   for (const Case& c : cases) {
-    const PlotRun r = Batch(dir,
-                            {"--plot", QStringLiteral("@") + QString::fromLatin1(c.file), "--model",
-                             "similarity", kExample, "@report.txt"},
-                            c.platform);
+    const ProgramRun r = Drawn({"--plot", QStringLiteral("@") + QString::fromLatin1(c.file),
+                                "--model", "similarity", kExample, "@report.txt"},
+                               c.platform);
     ASSERT_EQ(r.exitCode, 0) << c.file << ": " << r.err.constData();
     EXPECT_TRUE(r.err.isEmpty()) << c.file << ": " << r.err.constData();
     EXPECT_EQ(r.out, plain.out) << c.file;
-    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("report.txt"))),
-              ReadBytes(dir.filePath(QStringLiteral("plain.txt"))));
-    EXPECT_TRUE(ReadBytes(dir.filePath(QString::fromLatin1(c.file))).startsWith(c.start)) << c.file;
+    EXPECT_EQ(ReadBytes(Path("report.txt")), ReadBytes(Path("plain.txt")));
+    EXPECT_TRUE(ReadBytes(Path(QString::fromLatin1(c.file))).startsWith(c.start)) << c.file;
   }
   // --plot=FILE, and the rejected answer: the picture is of the fit all the
   // same.
-  const PlotRun r =
-      Batch(dir, {"--plot=@fit2.png", "--answer", "n", "--model", "affine", kExample, "@r.txt"});
+  const ProgramRun r =
+      Drawn({"--plot=@fit2.png", "--answer", "n", "--model", "affine", kExample, "@r.txt"});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
 }
 
-TEST(BatchPlot, WithTheJson) {
-  QTemporaryDir dir;
-  const PlotRun json = Batch(dir, {"--model", "bilinear", "--json", kExample});
+TEST_F(BatchPlot, WithTheJson) {
+  const ProgramRun json = Drawn({"--model", "bilinear", "--json", kExample});
   ASSERT_EQ(json.exitCode, 0) << json.err.constData();
-  const PlotRun r = Batch(dir, {"--model", "bilinear", "--json", "--plot", "@fit.svg", kExample});
+  const ProgramRun r = Drawn({"--model", "bilinear", "--json", "--plot", "@fit.svg", kExample});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
   EXPECT_EQ(r.out, json.out) << "the same JSON, and nothing else";
   EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
-  EXPECT_TRUE(ReadBytes(dir.filePath(QStringLiteral("fit.svg"))).startsWith("<?xml"));
+  EXPECT_TRUE(ReadBytes(Path("fit.svg")).startsWith("<?xml"));
   // A picture that cannot be written: exit 4, and no JSON.
-  const PlotRun failed =
-      Batch(dir, {"--model", "bilinear", "--json", "--plot", "@missing/fit.png", kExample});
+  const ProgramRun failed =
+      Drawn({"--model", "bilinear", "--json", "--plot", "@missing/fit.png", kExample});
   EXPECT_EQ(failed.exitCode, 4);
   EXPECT_TRUE(failed.out.isEmpty());
   EXPECT_TRUE(failed.err.contains("missing/fit.png")) << failed.err.constData();
 }
 
-TEST(BatchPlot, RefusedNamesAndUnwritablePlaces) {
-  QTemporaryDir dir;
+TEST_F(BatchPlot, RefusedNamesAndUnwritablePlaces) {
   // A name of another format is a usage error: nothing is computed or written.
-  PlotRun r = Batch(dir, {"--plot", "@fit.jpg", "--model", "similarity", kExample, "@report.txt"});
+  ProgramRun r = Drawn({"--plot", "@fit.jpg", "--model", "similarity", kExample, "@report.txt"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.err.contains("--plot")) << r.err.constData();
   EXPECT_TRUE(r.out.isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("report.txt"))));
-  EXPECT_EQ(Batch(dir, {"--model", "similarity", "--plot"}).exitCode, 2) << "--plot needs a value";
+  EXPECT_FALSE(QFileInfo::exists(Path("report.txt")));
+  EXPECT_EQ(Drawn({"--model", "similarity", "--plot"}).exitCode, 2) << "--plot needs a value";
 
   // A folder that does not exist: exit 4 with a message naming the file;
   // the report is written.
-  const QString nowhere = dir.filePath(QStringLiteral("missing/fit.pdf"));
-  r = Batch(dir, {"--plot", nowhere, "--model", "similarity", kExample, "@report.txt"});
+  const QString nowhere = Path("missing/fit.pdf");
+  r = Drawn({"--plot", nowhere, "--model", "similarity", kExample, "@report.txt"});
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_TRUE(QString::fromUtf8(r.err).startsWith(QStringLiteral("coordconv2d-batch: ")));
   EXPECT_TRUE(QString::fromUtf8(r.err).contains(nowhere)) << r.err.constData();
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("report.txt"))));
+  EXPECT_TRUE(QFileInfo::exists(Path("report.txt")));
 
   // A picture that is there already is replaced only by a whole one.
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.png")));
-  r = Batch(dir, {"--plot", "@taken.png", "--model", "similarity", kExample, "@report.txt"});
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.png")));
+  r = Drawn({"--plot", "@taken.png", "--model", "similarity", kExample, "@report.txt"});
   EXPECT_EQ(r.exitCode, 4);
-  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.png"))).isDir());
+  EXPECT_TRUE(QFileInfo(Path("taken.png")).isDir());
 
   // A refused solution draws nothing.
-  ASSERT_TRUE(testing::WriteBytes(dir.filePath(QStringLiteral("line.txt")),
-                                  "line\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n"
-                                  "0,0,0\r\n"));
-  r = Batch(dir, {"--plot", "@line.svg", "--model", "affine", "@line.txt", "@report.txt"});
+  ASSERT_TRUE(testing::WriteBytes(Path("line.txt"), testing::kCollinearFile));
+  r = Drawn({"--plot", "@line.svg", "--model", "affine", "@line.txt", "@report.txt"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("line.svg"))));
+  EXPECT_FALSE(QFileInfo::exists(Path("line.svg")));
 }
 
 }  // namespace

@@ -12,21 +12,22 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include "adjust/Models.h"
 #include "output/FormatNumber.h"
 #include "output/Results.h"
 #include "state/Cp1253.h"
 #include "state/ReadControlFile.h"
+#include "tests/support/ControlFiles.h"
 #include "tests/support/FakeWindowing.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
 namespace {
 
 using testing::FakeWindowing;
+using testing::ProgramRun;
 using testing::ReadBytes;
 using testing::SourcePath;
 using testing::WriteBytes;
@@ -40,37 +41,15 @@ constexpr char kGrid[] =
     "1,1000.000,1000.000\r\n2,2708.712,1032.441\r\n3,2690.083,2757.904\r\n"
     "4,980.455,2722.196\r\n5,1859.361,1882.705\r\n6,2401.127,1442.981\r\n"
     "7,1500.5,1500.5\r\n8,2000.25,2200.75\r\n0,0,0\r\n";
-constexpr char kCollinear[] =
-    "collinear\r\n1,0,0\r\n2,10,0\r\n3,20,0\r\n1,0,0\r\n2,1,1\r\n3,2,2\r\n0,0,0\r\n";
 
-struct Ran {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-class PointsCommandTest : public ::testing::Test {
+class PointsCommandTest : public testing::FolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    FolderTest::SetUp();
     ASSERT_TRUE(WriteBytes(Path("grid.txt"), kGrid));
-    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), kCollinear));
+    ASSERT_TRUE(WriteBytes(Path("collinear.txt"), testing::kCollinearFile));
     ASSERT_TRUE(
         WriteBytes(Path("points.csv"), "id,x,y\r\n7,1500.5,1500.5\r\n8,2000.25,2200.75\r\n"));
-  }
-  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-
-  // "@name" in an argument stands for a file of the test's folder.
-  Ran Batch(QStringList args) const {
-    for (QString& a : args)
-      if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1));
-    QProcess p;
-    p.start(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args);
-    Ran r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
   }
 
   // The fit the command makes of a control file, made here in the process.
@@ -86,8 +65,6 @@ class PointsCommandTest : public ::testing::Test {
     EXPECT_EQ(status, 0);
     return s;
   }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(PointsCommandTest, ExitStatuses) {
@@ -150,7 +127,7 @@ TEST_F(PointsCommandTest, ExitStatuses) {
   ASSERT_TRUE(WriteBytes(Path("bad.csv"), "id,x,y\r\n7,1500.5,1500.5\r\n8,2000.25,22OO.75\r\n"));
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(Path("out.csv"), earlier));
-    const Ran r = Batch(c.args);
+    const ProgramRun r = Batch(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.why << "\n" << r.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.err))) << c.why << "\n"
                                                                              << r.err.toStdString();
@@ -164,7 +141,7 @@ TEST_F(PointsCommandTest, ExitStatuses) {
 // Without OUTPUT, or with "-", the points go to standard output and
 // nothing else does: no results lines.
 TEST_F(PointsCommandTest, StandardOutputHoldsThePointsAlone) {
-  const Ran toFile =
+  const ProgramRun toFile =
       Batch({"--model", "similarity", "--transform", "@points.csv", "@grid.txt", "@out.csv"});
   ASSERT_EQ(toFile.exitCode, 0);
   EXPECT_TRUE(toFile.out.isEmpty());
@@ -172,7 +149,7 @@ TEST_F(PointsCommandTest, StandardOutputHoldsThePointsAlone) {
   for (const QStringList& args :
        {QStringList{"--model", "similarity", "--transform", "@points.csv", "@grid.txt"},
         QStringList{"--model", "similarity", "--transform", "@points.csv", "@grid.txt", "-"}}) {
-    const Ran r = Batch(args);
+    const ProgramRun r = Batch(args);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, written);
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -211,7 +188,7 @@ TEST_F(PointsCommandTest, ExportsGiveBackTheFitAndTheReportsNewPoints) {
   for (const int kind : {1, 2}) {
     const char* model = kind == 1 ? "similarity" : "affine";
     const ProgramState s = Fit("grid.txt", kind);
-    const Ran proj = Batch({"--model", model, "--export", "proj", "@grid.txt"});
+    const ProgramRun proj = Batch({"--model", model, "--export", "proj", "@grid.txt"});
     ASSERT_EQ(proj.exitCode, 0) << proj.err.toStdString();
     ASSERT_TRUE(proj.out.startsWith("+proj=affine +xoff=")) << proj.out.toStdString();
     const std::vector<double> p = Numbers(proj.out.mid(proj.out.indexOf(' ')));
@@ -236,12 +213,12 @@ TEST_F(PointsCommandTest, ExportsGiveBackTheFitAndTheReportsNewPoints) {
                     .arg(FormatNumber(X, kNewXPattern, u'.'), FormatNumber(Y, kNewYPattern, u'.')));
     }
 
-    const Ran pdal = Batch({"--model", model, "--export", "pdal", "@grid.txt"});
+    const ProgramRun pdal = Batch({"--model", model, "--export", "pdal", "@grid.txt"});
     ASSERT_EQ(pdal.exitCode, 0);
     EXPECT_EQ(Numbers(pdal.out), (std::vector<double>{p[2], p[3], 0, p[0], p[4], p[5], 0, p[1], 0,
                                                       0, 1, 0, 0, 0, 0, 1}));
 
-    const Ran world = Batch({"--model", model, "--export", "worldfile", "@grid.txt"});
+    const ProgramRun world = Batch({"--model", model, "--export", "worldfile", "@grid.txt"});
     ASSERT_EQ(world.exitCode, 0);
     ASSERT_EQ(world.out.count('\n'), 6);
     const std::vector<double> w = Numbers(world.out);
@@ -286,7 +263,7 @@ TEST_F(PointsCommandTest, AJobFileOf200000LinesComesBackRightToThePrintedDigit) 
   }
   ASSERT_TRUE(WriteBytes(Path("job.csv"), job));
 
-  const Ran r =
+  const ProgramRun r =
       Batch({"--model", "affine", "--transform", "@job.csv", "@grid.txt", "@job-new.csv"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QByteArray result = ReadBytes(Path("job-new.csv"));
@@ -330,8 +307,8 @@ TEST_F(PointsCommandTest, TheInverseReturnsThePoints) {
                      "@there.csv"})
                   .exitCode,
               0);
-    const Ran back = Batch({"--model", model, "--inverse", "--decimals", "6", "--transform",
-                            "@there.csv", "@grid.txt"});
+    const ProgramRun back = Batch({"--model", model, "--inverse", "--decimals", "6", "--transform",
+                                   "@there.csv", "@grid.txt"});
     ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
     EXPECT_EQ(back.out, "id,x,y\r\n7,1500.500000,1500.500000\r\n8,2000.250000,2200.750000\r\n")
         << model;

@@ -14,12 +14,12 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "output/Results.h"
 #include "output/WriteReport.h"
 #include "state/Cp1253.h"
 #include "tests/support/FakeWindowing.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
@@ -80,14 +80,12 @@ ProgramState Computed(int kind, const QString& answer, QChar separator = u'.',
   return s;
 }
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public testing::FolderTest {
  protected:
-  QString PathOf(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
   void ChooseOutput(ProgramState& s, const QString& path) {
     s.OutputFileName = path;
     s.FileChosen[2] = true;
   }
-  QTemporaryDir dir_;
 };
 
 TEST_F(ReportTest, MatchesTheExpectedFiles) {
@@ -111,7 +109,7 @@ TEST_F(ReportTest, MatchesTheExpectedFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     ProgramState s = Computed(c.kind, QString::fromUtf8(c.answer), c.separator, *c.newPoints);
-    const QString path = PathOf(c.fixture);
+    const QString path = Path(c.fixture);
     ChooseOutput(s, path);
     const ProgramState before = s;
     FakeWindowing w;
@@ -136,10 +134,10 @@ TEST_F(ReportTest, AcceptedWithoutNewPointsEndsWithTheHeading) {
   for (const std::int32_t m : {0, -2}) {
     ProgramState s = Computed(1, QString(), u'.', {});
     s.NewPointCount = m;  // -2: an identifier read three times
-    ChooseOutput(s, PathOf("none.txt"));
+    ChooseOutput(s, Path("none.txt"));
     FakeWindowing w;
     ASSERT_EQ(WriteReport(s, w), ReportOutcome::Written);
-    const QByteArray bytes = ReadBytes(PathOf("none.txt"));
+    const QByteArray bytes = ReadBytes(Path("none.txt"));
     EXPECT_EQ(bytes, Fixture("no_new_points.txt"));
     EXPECT_TRUE(bytes.endsWith(EncodeCp1253(u"Μετατροπή συνετταγμένων νέων σημείων \r\n")));
   }
@@ -152,10 +150,10 @@ TEST_F(ReportTest, TitleBeyondTheBasicPlaneKeepsEightyCharacters) {
   ProgramState s = Computed(1, QString());
   const QString wide = QString::fromUcs4(U"\U000E1861");
   s.Title = FitTitle(QStringLiteral("Τίτλος ") + wide + QString(80, u'x'));
-  ChooseOutput(s, PathOf("wide.txt"));
+  ChooseOutput(s, Path("wide.txt"));
   FakeWindowing w;
   ASSERT_EQ(WriteReport(s, w), ReportOutcome::Written);
-  const QByteArray bytes = ReadBytes(PathOf("wide.txt"));
+  const QByteArray bytes = ReadBytes(Path("wide.txt"));
   const QByteArray expected = EncodeCp1253(u"Τίτλος ?") + QByteArray(72, 'x') + "\r\n";
   EXPECT_EQ(bytes.left(bytes.indexOf("\r\n") + 2), expected);
 }
@@ -163,7 +161,7 @@ TEST_F(ReportTest, TitleBeyondTheBasicPlaneKeepsEightyCharacters) {
 TEST_F(ReportTest, FirstReportEmptiesTheFileLaterOnesAppend) {
   const QByteArray accepted = Fixture("example_similarity_accepted.txt");
   const QByteArray rejected = Fixture("example_similarity_rejected.txt");
-  const QString path = PathOf("run.txt");
+  const QString path = Path("run.txt");
   ASSERT_TRUE(WriteBytes(path, "a report of an earlier run\r\n"));
 
   ProgramState s = Computed(1, QString());
@@ -183,14 +181,14 @@ TEST_F(ReportTest, FirstReportEmptiesTheFileLaterOnesAppend) {
   EXPECT_TRUE(w.calls.isEmpty());
 
   // Appending to a file that is not there yet creates it.
-  ChooseOutput(next, PathOf("new.txt"));
+  ChooseOutput(next, Path("new.txt"));
   ASSERT_EQ(WriteReport(next, w), ReportOutcome::Written);
-  EXPECT_EQ(ReadBytes(PathOf("new.txt")), rejected);
+  EXPECT_EQ(ReadBytes(Path("new.txt")), rejected);
 }
 
 TEST_F(ReportTest, RefusesWithoutAFileOrACurrentSolution) {
   const QByteArray earlier = "earlier\r\n";
-  const QString path = PathOf("kept.txt");
+  const QString path = Path("kept.txt");
   ASSERT_TRUE(WriteBytes(path, earlier));
 
   ProgramState noFile = Computed(2, QString());
@@ -232,7 +230,7 @@ TEST_F(ReportTest, RefusesWithoutAFileOrACurrentSolution) {
 
 TEST_F(ReportTest, AFailedWriteTellsThePathAndKeepsTheFile) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
-  const QString paths[] = {PathOf("missing/report.txt"), PathOf("folder")};
+  const QString paths[] = {Path("missing/report.txt"), Path("folder")};
   for (const QString& path : paths) {
     for (const bool started : {false, true}) {
       ProgramState s = Computed(1, QString());
@@ -244,8 +242,8 @@ TEST_F(ReportTest, AFailedWriteTellsThePathAndKeepsTheFile) {
       EXPECT_EQ(s.OutputStarted, started) << "OutputStarted turns true only after a write";
     }
   }
-  EXPECT_FALSE(QFileInfo::exists(PathOf("missing")));
-  EXPECT_TRUE(QFileInfo(PathOf("folder")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+  EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
 }
 
 // A full disk: a child process whose file-size limit is below the size of
@@ -254,7 +252,7 @@ TEST_F(ReportTest, AFullDiskLeavesTheEarlierContentWhole) {
   const QByteArray earlier = Fixture("example_affine_rejected.txt");
   for (const bool started : {false, true}) {
     SCOPED_TRACE(started ? "appending" : "first report");
-    const QString path = PathOf("full.txt");
+    const QString path = Path("full.txt");
     ASSERT_TRUE(WriteBytes(path, earlier));
     ProgramState s = Computed(1, QString());
     ChooseOutput(s, path);
@@ -287,7 +285,7 @@ TEST_F(ReportTest, AFullDiskLeavesTheEarlierContentWhole) {
 
 // A pipe is written into, not replaced by a regular file.
 TEST_F(ReportTest, APipeIsWrittenDirectly) {
-  const QString path = PathOf("pipe");
+  const QString path = Path("pipe");
   ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
   const int reader = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);

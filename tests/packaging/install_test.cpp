@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "tests/packaging/RunProgram.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "tests/packaging/RunProgram.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {

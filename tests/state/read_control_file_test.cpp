@@ -6,16 +6,15 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 
 #include "state/Cp1253.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
 #include "tests/support/FakeWindowing.h"
+#include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace coordconv {
@@ -124,12 +123,8 @@ QString AtLine(int line, const QString& what) {
 
 QByteArray Cp(const QString& text) { return EncodeCp1253(text); }
 
-class ReadControlFileTest : public ::testing::Test {
+class ReadControlFileTest : public testing::FolderTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-  QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-
   // Writes the bytes as the input file and returns a patterned state that
   // has it chosen.
   ProgramState WithInput(const QByteArray& bytes) {
@@ -137,8 +132,6 @@ class ReadControlFileTest : public ::testing::Test {
     EXPECT_TRUE(WriteBytes(path, bytes));
     return PatternState(path);
   }
-
-  QTemporaryDir dir_;
 };
 
 // The help window's worked example, as shipped.

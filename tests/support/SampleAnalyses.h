@@ -34,6 +34,17 @@ inline NewPointAnalysis SampleNewPoint(std::int32_t id, double x, double y, bool
   return p;
 }
 
+// vtv, sigma0 and the points' tau from their residuals and redundancies.
+inline void ResidualFigures(FitAnalysis& a) {
+  a.vtv = 0.0;
+  for (const PointAnalysis& p : a.points) a.vtv += p.vx * p.vx + p.vy * p.vy;
+  a.sigma0 = std::sqrt(a.vtv / a.redundancy);
+  for (PointAnalysis& p : a.points) {
+    p.tauX = p.vx / (*a.sigma0 * std::sqrt(p.redundancyX));
+    p.tauY = p.vy / (*a.sigma0 * std::sqrt(p.redundancyY));
+  }
+}
+
 // The help window's example under the similarity: four control points,
 // seven new points, all outside the thin control area.
 inline FitAnalysis ExampleSimilarity() {
@@ -46,16 +57,10 @@ inline FitAnalysis ExampleSimilarity() {
               SamplePoint(2, 102, 2565, 360, -4.486, -4.345, 0.7),
               SamplePoint(3, 103, 4260, 390, -4.517, -4.345, 0.7),
               SamplePoint(4, 104, 5970, 435, 4.455, 4.345, 0.3)};
-  a.vtv = 0.0;
-  for (const PointAnalysis& p : a.points) a.vtv += p.vx * p.vx + p.vy * p.vy;
-  a.sigma0 = std::sqrt(a.vtv / 4);
+  ResidualFigures(a);
   a.sigmaX = 5.198;
   a.sigmaY = 5.017;
   a.similarity = SimilarityParameters{0.58986026, 0.00000305, 1.12653, 0.00033, 1.01388, 0.0003};
-  for (PointAnalysis& p : a.points) {
-    p.tauX = p.vx / (*a.sigma0 * std::sqrt(p.redundancyX));
-    p.tauY = p.vy / (*a.sigma0 * std::sqrt(p.redundancyY));
-  }
   a.criticalTau = 1.9;
   a.largestTau = 0;
   a.models = {{kSimilarity, 4, 4, a.vtv, a.sigma0, false},
@@ -106,13 +111,7 @@ inline FitAnalysis SuspectSimilarity() {
     a.points.push_back(SamplePoint(i, 1000 + i, 5000.0 + 100.0 * (i % 4), 3000.0 + 90.0 * (i / 4),
                                    0.01 * ((i % 3) - 1), 0.012 * ((i % 5) - 2), 0.9));
   a.points.push_back(SamplePoint(14, 1014, 9000.0, 7000.0, 0.02, -0.015, 0.02));
-  a.vtv = 0.0;
-  for (const PointAnalysis& p : a.points) a.vtv += p.vx * p.vx + p.vy * p.vy;
-  a.sigma0 = std::sqrt(a.vtv / 24);
-  for (PointAnalysis& p : a.points) {
-    p.tauX = p.vx / (*a.sigma0 * std::sqrt(p.redundancyX));
-    p.tauY = p.vy / (*a.sigma0 * std::sqrt(p.redundancyY));
-  }
+  ResidualFigures(a);
   a.criticalTau = 3.2;
   a.largestTau = 13;
   a.suspect = 13;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace coordconv::testing {
 
@@ -22,8 +22,20 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
   return f.write(bytes) == bytes.size() && f.flush();
 }
 
-CommandOutcome RunBatchCommand(const QStringList& args, const QStringList& environment) {
+ProgramRun RunProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env, int msecs) {
   QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  ProgramRun r;
+  if (!p.waitForFinished(msecs)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+ProgramRun RunBatchCommand(const QStringList& args, const QStringList& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -34,14 +46,14 @@ CommandOutcome RunBatchCommand(const QStringList& args, const QStringList& envir
     else
       env.insert(setting.left(eq), setting.mid(eq + 1));
   }
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args);
-  CommandOutcome r;
-  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return r;
-  r.exitCode = p.exitCode();
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  // No time limit of its own: ctest's ends a run that hangs.
+  return RunProgram(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args, env, -1);
+}
+
+QStringList InFolder(const QTemporaryDir& dir, QStringList args) {
+  for (QString& a : args)
+    if (a.startsWith(u'@')) a = dir.filePath(a.mid(1));
+  return args;
 }
 
 }  // namespace coordconv::testing

@@ -14,6 +14,7 @@
 
 #include "output/AnalysisLines.h"
 #include "output/SolutionAnalysis.h"
+#include "tests/support/ControlFiles.h"
 #include "tests/support/SampleAnalyses.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/UiTesting.h"
@@ -37,22 +38,6 @@ QString ClipboardText(const QStringList& lines) {
     text += l.left(end) + u'\n';
   }
   return text;
-}
-
-// A file of many control points: a similarity of a grid with small
-// disturbances, and a few new points.
-QString ManyPointsFile(const QTemporaryDir& dir, int count) {
-  QByteArray file = "Many points\r\n";
-  for (int block = 0; block < 2; ++block)
-    for (int i = 1; i <= count; ++i) {
-      const int x = 1000 + 10 * i, y = 2000 + (i * i) % 97;
-      file += QByteArray::number(i) + ',' + QByteArray::number(block == 0 ? x : x / 2 + 7) + ',' +
-              QByteArray::number(block == 0 ? y : y / 2 + 3 + i % 2) + "\r\n";
-    }
-  file += "0,0,0\r\n";
-  const QString path = dir.filePath(QStringLiteral("many.txt"));
-  EXPECT_TRUE(testing::WriteBytes(path, file));
-  return path;
 }
 
 class PanelTest : public MainWindowTest {
@@ -169,7 +154,8 @@ TEST_F(PanelTest, EveryFigureHasItsTooltip) {
 
 TEST_F(PanelTest, TheQuestionBlocksTheMainWindowOnlyAndShowsTheStandardErrors) {
   QTemporaryDir dir;
-  const QString input = ManyPointsFile(dir, 149);
+  const QString input = dir.filePath(QStringLiteral("many.txt"));
+  ASSERT_TRUE(testing::WriteBytes(input, testing::ManyPointsFile(149)));
   bool asked = false;
   Compute(input, "Command2", [&](QWidget* w) {
     asked = true;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "state/Cp1253.h"
+#include "tests/support/ControlFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/UiTesting.h"
 #include "ui/Form2.h"
@@ -114,16 +115,8 @@ TEST_F(MainWindowTest, WholeRoadOnTheExampleWithTheReportWrittenThrice) {
 TEST_F(MainWindowTest, ResultsTallerThanTheWindowAreReachedByScrolling) {
   // 149 control points, the most the point table holds: 165 result lines.
   QTemporaryDir dir;
-  QByteArray file = "Many points\r\n";
-  for (int block = 0; block < 2; ++block)
-    for (int i = 1; i <= 149; ++i) {
-      const int x = 1000 + 10 * i, y = 2000 + (i * i) % 97;
-      file += QByteArray::number(i) + ',' + QByteArray::number(block == 0 ? x : x / 2 + 7) + ',' +
-              QByteArray::number(block == 0 ? y : y / 2 + 3 + i % 2) + "\r\n";
-    }
-  file += "0,0,0\r\n";
   const QString input = dir.filePath(QStringLiteral("many.txt"));
-  ASSERT_TRUE(testing::WriteBytes(input, file));
+  ASSERT_TRUE(testing::WriteBytes(input, testing::ManyPointsFile(149)));
 
   DialogScript script;
   script.Then(DialogScript::ChooseFile(input)).Then(DialogScript::Type(QStringLiteral("y")));

@@ -1,0 +1,59 @@
+#include "batch/Arguments.h"
+
+#include <QByteArray>
+
+namespace coordconv {
+
+Arguments SplitArguments(const QStringList& args, const QStringList& flags,
+                         const QStringList& valued) {
+  Arguments out;
+  bool optionsEnded = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (optionsEnded || !a.startsWith(u'-') || a == QStringLiteral("-")) {
+      out.positional.append(a);
+      continue;
+    }
+    if (a == QStringLiteral("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (flags.contains(a)) {
+      out.options.append({a, std::nullopt});
+      continue;
+    }
+    QString name = a;
+    std::optional<QString> value;
+    if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+      name = a.left(eq);
+      value = a.mid(eq + 1);
+    }
+    if (!valued.contains(name)) {
+      out.unknown = a;
+      break;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        out.noValue = name;
+        break;
+      }
+      value = args[++i];
+    }
+    out.options.append({name, value});
+  }
+  return out;
+}
+
+std::int16_t KindOf(const QString& name) {
+  if (name == QStringLiteral("similarity")) return 1;
+  if (name == QStringLiteral("affine")) return 2;
+  if (name == QStringLiteral("bilinear")) return 3;
+  return 0;
+}
+
+void Complain(const QString& text, std::FILE* stream) {
+  const QByteArray bytes = QStringLiteral("coordconv2d-batch: %1\n").arg(text).toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+}  // namespace coordconv

@@ -1,0 +1,49 @@
+// The batch command's arguments, read the same way by each of its forms:
+// options ("--name", "--name VALUE", "--name=VALUE") and positionals, and
+// the command's messages on standard error. Which options a form accepts and
+// what they mean stays with the form.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace coordconv {
+
+// One option: its name and, for one that takes a value, the value.
+struct Option {
+  QString name;
+  std::optional<QString> value;
+};
+
+struct Arguments {
+  QList<Option> options;  // in the order given
+  QStringList positional;
+  // Where reading stopped, if it did; `options` holds those before it.
+  std::optional<QString> unknown;  // an option the form does not know, as written
+  std::optional<QString> noValue;  // the name of an option left at the end without its value
+};
+
+// Reads `args` in order. "--" ends the options; after it, and for "-" and
+// every argument that does not start with '-', the argument is a
+// positional. An argument equal to one of `flags` is an option without a
+// value. One whose name (before the first '=', if any) is one of `valued` is
+// an option with the value after the '=' or, without one, the next argument.
+// Reading stops at anything else that starts with '-', and at a valued
+// option at the end without its value: a form that takes the options in
+// order and then the fault complains of the first fault it meets.
+Arguments SplitArguments(const QStringList& args, const QStringList& flags,
+                         const QStringList& valued);
+
+// The model named by --model: 1 similarity, 2 affine, 3 bilinear, 0 none
+// of them.
+std::int16_t KindOf(const QString& name);
+
+// Writes "coordconv2d-batch: TEXT" and a new line to `stream`.
+void Complain(const QString& text, std::FILE* stream = stderr);
+
+}  // namespace coordconv
