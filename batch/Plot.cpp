@@ -1,21 +1,48 @@
 #include "batch/Plot.h"
 
-#include <cstdint>
-#include <memory>
+#include <dlfcn.h>
 
-#include <QGuiApplication>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "batch/Arguments.h"
 #include "output/SolutionAnalysis.h"
-#include "plot/SavePicture.h"
+#include "plot/PictureFormat.h"
+#include "plot/PictureModule.h"
 
 namespace coordconv {
 namespace {
 
-// Qt's own notes (a missing runtime folder, fonts) are not the command's
-// messages: only what the command says reaches standard error.
-void Quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) qt_message_output(type, context, message);
+// The picture module: beside the command in the build tree, in the program's
+// library folder once installed. Loaded once, kept to the end of the process.
+PictureEntry LoadPictureEntry(QString& why) {
+  static PictureEntry entry = nullptr;
+  if (entry != nullptr) return entry;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  why = QStringLiteral("the picture module %1 was not found")
+            .arg(QString::fromLatin1(kPictureModuleName));
+  for (const std::filesystem::path& candidate :
+       {folder / kPictureModuleName,
+        folder / COORDCONV_PICTURE_MODULE_FOLDER / kPictureModuleName}) {
+    if (!std::filesystem::exists(candidate, error)) continue;
+    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      why = QStringLiteral("the picture module cannot be loaded: %1")
+                .arg(QString::fromLocal8Bit(dlerror()));
+      return nullptr;
+    }
+    entry = reinterpret_cast<PictureEntry>(dlsym(module, kPictureEntryName));
+    if (entry == nullptr)
+      why = QStringLiteral("the picture module %1 has no entry %2")
+                .arg(QString::fromStdString(candidate.string()),
+                     QString::fromLatin1(kPictureEntryName));
+    return entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -31,19 +58,10 @@ bool WritePlot(const ProgramState& s, const QString& path, QChar decimalSeparato
         err);
     return false;
   }
-  // The fonts need a Gui application; a terminal has no display, so it
-  // draws offscreen whatever QT_QPA_PLATFORM says.
-  const QtMessageHandler previous = qInstallMessageHandler(Quiet);
-  std::unique_ptr<QGuiApplication> app;
-  static int argc = 3;
-  static char name[] = "coordconv2d-batch", platform[] = "-platform", offscreen[] = "offscreen";
-  static char* argv[] = {name, platform, offscreen, nullptr};
-  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
   QString reason;
-  const PictureOutcome outcome = SavePicture(analysis, path, decimalSeparator, &reason);
-  app.reset();
-  qInstallMessageHandler(previous);
-  if (outcome != PictureOutcome::Written) {
+  const PictureEntry write = LoadPictureEntry(reason);
+  if (write == nullptr || write(analysis, path, decimalSeparator, reason) !=
+                              static_cast<int>(PictureModuleOutcome::Written)) {
     Complain(QStringLiteral("the picture %1 was not written: %2").arg(path, reason), err);
     return false;
   }

@@ -77,6 +77,12 @@ in_root coordconv2d-batch --model similarity /usr/share/doc/coordconv2d/examples
 cmp "$ROOT/tmp/report.txt" "$expected_report" || fail "the report differs from $expected_report"
 echo "report identical to $expected_report"
 
+step "the batch command draws the picture of the fit (its picture module)"
+in_root coordconv2d-batch --model similarity --json --plot /tmp/fit.png \
+  /usr/share/doc/coordconv2d/examples/example.txt >/dev/null || fail "--plot failed"
+[ "$(head -c 4 "$ROOT/tmp/fit.png" | tail -c 3)" = PNG ] || fail "/tmp/fit.png is not a PNG"
+echo "a PNG of $(stat -c %s "$ROOT/tmp/fit.png") bytes"
+
 step "coordconv2d starts (offscreen, ended after 5 s)"
 install -d -m 700 "$ROOT/run/user/0"
 status=0

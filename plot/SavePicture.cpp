@@ -67,14 +67,6 @@ bool Write(PictureFormat format, QSaveFile& file, const FitAnalysis& a, QChar de
 
 }  // namespace
 
-std::optional<PictureFormat> PictureFormatOf(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == QStringLiteral("png")) return PictureFormat::Png;
-  if (suffix == QStringLiteral("svg")) return PictureFormat::Svg;
-  if (suffix == QStringLiteral("pdf")) return PictureFormat::Pdf;
-  return std::nullopt;
-}
-
 PictureOutcome SavePicture(const FitAnalysis& a, const QString& path, QChar decimalSeparator,
                            QString* error) {
   const std::optional<PictureFormat> format = PictureFormatOf(path);

@@ -9,14 +9,9 @@
 #include <QString>
 
 #include "adjust/Analysis.h"
+#include "plot/PictureFormat.h"
 
 namespace coordconv {
-
-enum class PictureFormat { Png, Svg, Pdf };
-
-// The format named by the file's extension (.png, .svg, .pdf, any letter
-// case), or none.
-std::optional<PictureFormat> PictureFormatOf(const QString& path);
 
 // The size of a picture file in device-independent pixels; a PNG has twice
 // as many pixels each way.

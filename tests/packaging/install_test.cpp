@@ -49,6 +49,7 @@ std::set<std::string> ExpectedLayout() {
       "share/doc/coordconv2d/copyright",
       "share/doc/coordconv2d/changelog.gz",
       "share/doc/coordconv2d/examples/example.txt",
+      COORDCONV_INSTALL_LIBDIR "/coordconv2d/libcoordconv2d-picture.so",
   };
   if (COORDCONV_MANPAGES) {
     files.insert("share/man/man1/coordconv2d.1.gz");
@@ -127,6 +128,20 @@ TEST_P(InstallLayout, HoldsExactlyThePackagedFiles) {
     EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther) << installed;
   }
   ExpectReproducibleGzip(at.filePath(QStringLiteral("share/doc/coordconv2d/changelog.gz")));
+
+  // The installed batch command finds its picture module where it was
+  // installed.
+  if (!GetParam().destdir) {
+    const QString picture = scratch.filePath(QStringLiteral("fit.png"));
+    const ProgramRun plot =
+        RunProgram(at.filePath(QStringLiteral("bin/coordconv2d-batch")),
+                   {QStringLiteral("--model"), QStringLiteral("similarity"),
+                    QStringLiteral("--json"), QStringLiteral("--plot"), picture,
+                    at.filePath(QStringLiteral("share/doc/coordconv2d/examples/example.txt"))},
+                   env);
+    EXPECT_EQ(plot.exitCode, 0) << plot.err.toStdString();
+    EXPECT_TRUE(ReadBytes(picture).startsWith("\x89PNG")) << plot.err.toStdString();
+  }
   if (COORDCONV_MANPAGES) {
     ExpectReproducibleGzip(at.filePath(QStringLiteral("share/man/man1/coordconv2d.1.gz")));
     ExpectReproducibleGzip(at.filePath(QStringLiteral("share/man/man1/coordconv2d-batch.1.gz")));

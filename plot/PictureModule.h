@@ -1,0 +1,28 @@
+// The picture writer as a module of its own, which the batch command loads
+// only when it is asked for a picture: Qt Gui, its fonts and everything they
+// bring stay out of the command's memory otherwise (the transformation of a
+// points file, say).
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+#include "adjust/Analysis.h"
+
+namespace coordconv {
+
+// The module's file name, and the name of its one entry.
+inline constexpr char kPictureModuleName[] = "libcoordconv2d-picture.so";
+inline constexpr char kPictureEntryName[] = "coordconv2d_write_picture";
+
+// What the entry returns.
+enum class PictureModuleOutcome : int { Written = 0, UnknownFormat = 1, WriteFailed = 2 };
+
+// The entry: writes the picture of `analysis` to `path` (PNG, SVG or PDF by
+// its extension), with a Qt Gui application of its own on the offscreen
+// platform when the process has no Qt application; on a failure `reason`
+// receives the system's reason.
+using PictureEntry = int (*)(const FitAnalysis& analysis, const QString& path, QChar decimal,
+                             QString& reason);
+
+}  // namespace coordconv
