@@ -144,11 +144,18 @@ bool Parse(const QStringList& args, PointsOptions& o) {
 }  // namespace
 
 bool IsPointsCommand(const QStringList& args) {
-  for (const QString& a : args) {
+  // The options of either form that take the next argument as their value,
+  // which is then no option of its own ("--answer --export" answers).
+  const QStringList valued = {QStringLiteral("--model"), QStringLiteral("--answer"),
+                              QStringLiteral("--plot"), QStringLiteral("--decimals"),
+                              QStringLiteral("--xy-columns")};
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
     if (a == QStringLiteral("--")) return false;
     if (a == QStringLiteral("--transform") || a.startsWith(QStringLiteral("--transform=")) ||
         a == QStringLiteral("--export") || a.startsWith(QStringLiteral("--export=")))
       return true;
+    if (valued.contains(a)) ++i;
   }
   return false;
 }

@@ -123,6 +123,10 @@ TEST_F(PointsCommandTest, ExitStatuses) {
        "--answer",
        "the acceptance question does not apply"},
       {{"--transform", "@points.csv", "@grid.txt"}, 2, "--model", "no model"},
+      {{"--model", "affine", "--answer", "--export", "@grid.txt", "@out.csv"},
+       0,
+       "",
+       "an answer spelled like an option is the report form's answer"},
   };
   ASSERT_TRUE(WriteBytes(Path("bad.csv"), "id,x,y\r\n7,1500.5,1500.5\r\n8,2000.25,22OO.75\r\n"));
   for (const Case& c : cases) {
