@@ -5,7 +5,7 @@
 #   make build        set up and build only
 #   make test-asan    the test suite built with AddressSanitizer and UBSan
 #   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60), in
-#                     FUZZ_WORKERS processes (default: up to 4, one per core)
+#                     FUZZ_WORKERS processes (default: up to 8, one per core)
 #   make bench        the benchmarks
 #   make screenshots  pictures of the three windows and the analysis panel into docs/
 #   make deb          the Debian package, checked by lintian, in build-deb/
@@ -18,7 +18,7 @@ BENCH_BUILD ?= build-bench
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
-FUZZ_WORKERS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n < 4 ? n : 4 )))
+FUZZ_WORKERS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n < 8 ? n : 8 )))
 DETECT_LEAKS ?= 1
 # The fuzzer's scratch files go to memory where the system offers it: an
 # input that takes the road through the files writes six reports, each
