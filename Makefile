@@ -32,7 +32,8 @@ FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || ec
 # need.
 PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libboost-dev clang \
-           libclang-rt-dev fonts-dejavu-core pandoc appstream
+           libclang-rt-dev fonts-dejavu-core pandoc appstream libgdal-dev gdal-bin \
+           poppler-utils
 # and those that make and check the Debian package.
 DEB_PACKAGES = dpkg-dev file lintian
 SHELL := /bin/bash

@@ -771,7 +771,10 @@ void PointsOutOfTheFit(const ControlBlock& block, Solution& a) {
   double sum = 0.0;
   for (std::size_t i = 0; i < block.control.size(); ++i) {
     const ControlPair& c = block.control[i];
-    if (c.role == Role::Excluded) a.excluded.push_back(c.id);
+    if (c.role == Role::Excluded) {
+      a.excluded.push_back(c.id);
+      a.excludedPairs.push_back(c);
+    }
     if (c.role != Role::Check) continue;
     CheckPointResult r{i, c.id, c.X, c.Y, c.x, c.y, 0.0, 0.0};
     const TransformedPoint t = Evaluate(a.transformation, c.x, c.y);

@@ -188,6 +188,10 @@ struct Solution {
   std::vector<CheckPointResult> checkPoints;
   std::optional<double> checkRms;  // sqrt(sum (dX^2 + dY^2) / 2m); none without check points
   std::vector<std::int32_t> excluded;
+  // The same points left out, with their known and measured coordinates
+  // (the layers, the GCP file and the PDF list them among the control
+  // points).
+  std::vector<ControlPair> excludedPairs;
 
   // A-priori precision: none with unit weights; per_point when some point
   // has a sigma of its own, and the uniform sigma when one is given.

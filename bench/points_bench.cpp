@@ -1,9 +1,9 @@
 // Benchmarks of point files: 1,000,000 points transformed file to file by
 // the streaming transformation in the process (on every thread of the
-// machine, and on one), and by the batch command as its own process, on all
-// the machine's processors and on one or two; and the batch command's peak
-// memory, on the million points and on a file whose output is sixty times
-// its size.
+// machine, and on one), the same points as records (TransformToRecords), and
+// by the batch command as its own process, on all the machine's processors
+// and on one or two; and the batch command's peak memory, on the million
+// points and on a file whose output is sixty times its size.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 #include "bench/Spawn.h"
 #include "pointfile/PointFile.h"
+#include "pointfile/PointRecords.h"
 
 namespace coordconv {
 namespace {
@@ -86,6 +88,45 @@ void BM_TransformPointFile(benchmark::State& state) {
 }
 // threads 0: the machine's threads (at most 8).
 BENCHMARK(BM_TransformPointFile)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The million points as records (TransformToRecords) into a sink that only
+// counts them: the share of the point file in a writer of other formats.
+class CountingSink : public pointfile::RecordSink {
+ public:
+  bool Begin(const pointfile::RecordLayout&) override { return true; }
+  bool Records(std::span<const pointfile::PointRecord> records) override {
+    count += records.size();
+    for (const pointfile::PointRecord& r : records) sum += r.X + r.fields.size();
+    return true;
+  }
+  std::uint64_t count = 0;
+  double sum = 0.0;
+};
+
+void BM_TransformToRecords(benchmark::State& state) {
+  const MillionFiles& files = Files();
+  pointfile::Options options;
+  options.threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(files.points.c_str(), "rb");
+    CountingSink sink;
+    const pointfile::Result r = pointfile::TransformToRecords(in, Similarity(), options, sink);
+    std::fclose(in);
+    benchmark::DoNotOptimize(sink.sum);
+    if (r.outcome != pointfile::Outcome::Done || sink.count != kPoints) {
+      state.SkipWithError("the transformation failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+// threads 0: the machine's threads (at most 8).
+BENCHMARK(BM_TransformToRecords)
     ->ArgName("threads")
     ->Arg(0)
     ->Arg(1)

@@ -32,6 +32,7 @@
 
 #include "pointfile/FixedFormat.h"
 #include "pointfile/OrderedPipeline.h"
+#include "pointfile/PointRecords.h"
 
 namespace coordconv::pointfile {
 namespace {
@@ -62,6 +63,34 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A number as the files write it (ReadNumber, FixedFormat.h).
 bool ParseNumber(Span s, double& v) { return ReadNumber(s.b, s.e, v); }
+
+// A number written with a decimal comma: as ReadNumber reads it with "," in
+// place of "."; a "." in it is refused. The field is read from a copy with
+// the two swapped, on the stack for the lengths of any sensible number.
+bool ParseCommaNumber(Span s, double& v) {
+  const auto n = static_cast<std::size_t>(s.e - s.b);
+  char small[64];
+  std::string large;
+  char* copy = small;
+  if (n > sizeof small) {
+    large.resize(n);
+    copy = large.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s.b[i];
+    copy[i] = c == ',' ? '.' : c == '.' ? ',' : c;
+  }
+  return ReadNumber(copy, copy + n, v);
+}
+
+// A number of a file whose decimals are written with `comma` or with ".".
+bool ParseNumber(Span s, double& v, bool comma) {
+  return comma ? ParseCommaNumber(s, v) : ParseNumber(s, v);
+}
+
+bool Contains(Span s, char c) {
+  return std::memchr(s.b, c, static_cast<std::size_t>(s.e - s.b)) != nullptr;
+}
 
 // True when the code point c is a letter (Unicode's category L) of the Latin,
 // Greek and Cyrillic blocks up to U+052F or of Greek Extended (Unicode 14).
@@ -238,20 +267,24 @@ struct Layout {
   bool known = false;
   bool firstLineSeen = false;  // the one line that may be a header is past
   char sep = 0;
-  int x = -1;  // 0-based columns
+  bool decimalComma = false;  // the numbers are written with a decimal comma
+  int x = -1;                 // 0-based columns
   int y = -1;
   int wantX = -1;  // the columns asked for, or -1
   int wantY = -1;
 };
 
-// Tries to take the layout from a line (its content without the line end).
-bool LearnLayout(Layout& layout, const char* b, const char* e) {
-  const char sep = DetectSeparator(b, e);
+// Finds x and y on a line (its content without the line end) split at
+// `sep`, its numbers read with a decimal comma when `comma`: the columns
+// asked for, or `id x y` (the first field not a number, or an integer, and
+// the next two numbers), or `x y` (the first field a number that is not an
+// integer, or the only two fields numbers). False when they are not there.
+bool FindLayout(Layout& layout, const char* b, const char* e, char sep, bool comma) {
   double v = 0.0;
   if (layout.wantX >= 0) {
     Span fx, fy;
-    if (!FindCoordinates(b, e, sep, layout.wantX, layout.wantY, fx, fy) || !ParseNumber(fx, v) ||
-        !ParseNumber(fy, v))
+    if (!FindCoordinates(b, e, sep, layout.wantX, layout.wantY, fx, fy) ||
+        !ParseNumber(fx, v, comma) || !ParseNumber(fy, v, comma))
       return false;
     layout.x = layout.wantX;
     layout.y = layout.wantY;
@@ -259,9 +292,9 @@ bool LearnLayout(Layout& layout, const char* b, const char* e) {
     Span f[3];
     const int n = SplitFields(b, e, sep, f, 3);
     if (n < 2) return false;
-    const bool n0 = ParseNumber(f[0], v);
-    const bool n1 = ParseNumber(f[1], v);
-    const bool n2 = n == 3 && ParseNumber(f[2], v);
+    const bool n0 = ParseNumber(f[0], v, comma);
+    const bool n1 = ParseNumber(f[1], v, comma);
+    const bool n2 = n == 3 && ParseNumber(f[2], v, comma);
     const bool id = !n0 || IsInteger(f[0]);
     if (id && n1 && n2) {
       layout.x = 1;
@@ -274,8 +307,90 @@ bool LearnLayout(Layout& layout, const char* b, const char* e) {
     }
   }
   layout.sep = sep;
+  layout.decimalComma = comma;
+  return true;
+}
+
+// The 0-based column of a layout's id, or -1: the first column when neither
+// coordinate stands there.
+int IdColumn(const Layout& layout) { return layout.x != 0 && layout.y != 0 ? 0 : -1; }
+
+// True when a line of integer coordinates, read as written with ".", is
+// rather written with a decimal comma: no field but the id holds a ".",
+// and one of them is a number with a comma ("345,25" in
+// `101;500001;4407115;345,25`).
+bool CommaBesideIntegers(const Layout& layout, const char* b, const char* e) {
+  const int id = IdColumn(layout);
+  bool comma = false;
+  for (const char* p = b; p <= e;) {
+    const char* stop =
+        static_cast<const char*>(std::memchr(p, layout.sep, static_cast<std::size_t>(e - p)));
+    const char* fe = stop != nullptr ? stop : e;
+    Span f{p, fe};
+    while (f.b != f.e && IsBlank(*f.b)) ++f.b;
+    while (f.e != f.b && IsBlank(f.e[-1])) --f.e;
+    if (p != b || id != 0) {
+      if (Contains(f, '.')) return false;
+      double v = 0.0;
+      comma = comma || (Contains(f, ',') && ParseCommaNumber(f, v));
+    }
+    if (stop == nullptr) break;
+    p = stop + 1;
+  }
+  return comma;
+}
+
+// The first semicolon or tab of [b, e), else blanks (0).
+char SeparatorBesideCommas(const char* b, const char* e) {
+  for (const char* p = b; p != e; ++p)
+    if (*p == ';' || *p == '\t') return *p;
+  return 0;
+}
+
+// Tries to take the layout from a line (its content without the line end).
+// The separator is the first comma, semicolon or tab, else blanks, and the
+// numbers are written with "."; a line whose coordinates are integers
+// either way has a decimal comma when its other fields say so
+// (CommaBesideIntegers). When that finds no coordinates, the line is read
+// again with the first semicolon or tab as the separator and a decimal
+// comma (`500001,21;4407115,65`), which holds when a comma stands in a
+// coordinate or in a number beside them (not in the id alone, as in
+// `A,1;2;3`). A line read as before the decimal comma was known is read the
+// same.
+bool LearnLayout(Layout& layout, const char* b, const char* e) {
+  const char sep = DetectSeparator(b, e);
+  Span fx, fy;
+  if (FindLayout(layout, b, e, sep, false)) {
+    if ((sep == ';' || sep == '\t') && FindCoordinates(b, e, sep, layout.x, layout.y, fx, fy) &&
+        !Contains(fx, '.') && !Contains(fy, '.') && CommaBesideIntegers(layout, b, e))
+      layout.decimalComma = true;
+  } else {
+    const char other = SeparatorBesideCommas(b, e);
+    Layout comma = layout;
+    if (other == 0 || !FindLayout(comma, b, e, other, true) ||
+        !FindCoordinates(b, e, other, comma.x, comma.y, fx, fy))
+      return false;
+    if (!Contains(fx, ',') && !Contains(fy, ',') && !CommaBesideIntegers(comma, b, e)) return false;
+    layout = comma;
+  }
   layout.known = true;
   return true;
+}
+
+// True when a refused line [b, e) of a file separated by commas (the one in
+// force, or the line's own when none is yet) would have its coordinates
+// with a decimal comma and another separator: a semicolon or a tab, the
+// first of them, else blanks.
+bool LooksLikeDecimalComma(const Layout& layout, const char* b, const char* e) {
+  if ((layout.known ? layout.sep : DetectSeparator(b, e)) != ',') return false;
+  const char other = SeparatorBesideCommas(b, e);
+  Layout probe;
+  probe.wantX = layout.wantX;
+  probe.wantY = layout.wantY;
+  if (!FindLayout(probe, b, e, other, true)) return false;
+  Span fx, fy;
+  return FindCoordinates(b, e, other, probe.x, probe.y, fx, fy) &&
+         (Contains(fx, ',') || Contains(fy, ','));
 }
 
 // True when the first line [b, e) that is neither blank nor a comment is a
@@ -303,6 +418,9 @@ struct Job {
   InverseTransform inverse;
   bool useInverse = false;
   int decimals = 3;
+  // Records (PointRecords.h) in place of text: the chunks' points go to
+  // their records, and no text is written.
+  bool records = false;
 };
 
 // A chunk of the file, whole lines, and what became of them. It is worked in
@@ -324,7 +442,17 @@ struct Chunk {
   LineFault fault = LineFault::None;
   std::uint64_t faultLine = 0;  // within the part, 1-based
   std::string faultText;
-  int faultColumns = 0;  // TooFewColumns: the line's fields
+  int faultColumns = 0;    // TooFewColumns: the line's fields
+  bool faultHint = false;  // the refused line looks written with a decimal comma
+
+  // Job::records: the part's points, the first recordCount of `records`,
+  // their line numbers within the part; the records beyond are kept for
+  // their storage.
+  std::vector<PointRecord> records;
+  std::size_t recordCount = 0;
+  // Job::records: the header line, whole, when the part held it.
+  bool sawHeader = false;
+  std::vector<std::string> header;
 };
 
 // Copies [b, e) to `out` and returns the end of the copy. The pieces of a
@@ -354,6 +482,49 @@ LineFault FieldsFault(Chunk& c, const Layout& layout, const char* b, const char*
   return LineFault::TooFewColumns;
 }
 
+// Every field of [b, e) split at `sep` as SplitFields splits, into `fields`
+// (resized, its strings' storage reused).
+void StoreFields(const char* b, const char* e, char sep, std::vector<std::string>& fields) {
+  std::size_t n = 0;
+  const auto store = [&](const char* fb, const char* fe) {
+    if (n == fields.size()) fields.emplace_back();
+    fields[n++].assign(fb, static_cast<std::size_t>(fe - fb));
+  };
+  const char* p = b;
+  if (sep == 0) {
+    for (;;) {
+      while (p != e && IsBlank(*p)) ++p;
+      if (p == e) break;
+      const char* start = p;
+      while (p != e && !IsBlank(*p)) ++p;
+      store(start, p);
+    }
+  } else {
+    for (;;) {
+      const char* stop =
+          static_cast<const char*>(std::memchr(p, sep, static_cast<std::size_t>(e - p)));
+      const char* fe = stop != nullptr ? stop : e;
+      const char* fb = p;
+      while (fb != fe && IsBlank(*fb)) ++fb;
+      const char* ft = fe;
+      while (ft != fb && IsBlank(ft[-1])) --ft;
+      store(fb, ft);
+      if (stop == nullptr) break;
+      p = stop + 1;
+    }
+  }
+  fields.resize(n);
+}
+
+// A value written with the file's decimals: WriteFixed, with "," for the
+// point when the file writes a decimal comma.
+char* WriteValue(char* out, double value, const Job& job, const Layout& layout) {
+  char* end = WriteFixed(out, value, job.decimals);
+  if (layout.decimalComma && job.decimals > 0 && end[-job.decimals - 1] == '.')
+    end[-job.decimals - 1] = ',';
+  return end;
+}
+
 // One line: its content [b, e), without the line end, and its line end (if
 // any) up to `next`. Writes it at `o`, passed through or with x and y
 // replaced, and moves `o` past it; the caller leaves room for the line and
@@ -366,7 +537,7 @@ LineFault ProcessLine(Chunk& c, char*& o, const char* b, const char* e, const ch
   const char* first = cb;
   while (first != e && IsBlank(*first)) ++first;
   if (first == e || *first == '#') {
-    o = Copy(o, b, next);
+    if (!job.records) o = Copy(o, b, next);
     return LineFault::None;
   }
 
@@ -375,7 +546,13 @@ LineFault ProcessLine(Chunk& c, char*& o, const char* b, const char* e, const ch
     layout.firstLineSeen = true;
     if (!LearnLayout(layout, cb, e)) {
       if (!firstLine || !IsHeader(layout, cb, e)) return FieldsFault(c, layout, cb, e);
-      o = Copy(o, b, next);
+      if (job.records) {
+        // Kept whole until the data's separator is known (HeaderFields).
+        c.sawHeader = true;
+        c.header.assign(1, std::string(cb, static_cast<std::size_t>(e - cb)));
+      } else {
+        o = Copy(o, b, next);
+      }
       return LineFault::None;
     }
   }
@@ -384,7 +561,8 @@ LineFault ProcessLine(Chunk& c, char*& o, const char* b, const char* e, const ch
   if (!FindCoordinates(cb, e, layout.sep, layout.x, layout.y, fx, fy))
     return FieldsFault(c, layout, cb, e);
   double x = 0.0, y = 0.0;
-  if (!ParseNumber(fx, x) || !ParseNumber(fy, y)) return LineFault::NotNumbers;
+  if (!ParseNumber(fx, x, layout.decimalComma) || !ParseNumber(fy, y, layout.decimalComma))
+    return LineFault::NotNumbers;
 
   double X = 0.0, Y = 0.0;
   if (job.useInverse) {
@@ -398,14 +576,32 @@ LineFault ProcessLine(Chunk& c, char*& o, const char* b, const char* e, const ch
                                                    : LineFault::NotFinite;
   }
 
+  if (job.records) {
+    if (c.recordCount == c.records.size()) c.records.emplace_back();
+    PointRecord& rec = c.records[c.recordCount++];
+    rec.line = c.lines;
+    rec.x = x;
+    rec.y = y;
+    rec.X = X;
+    rec.Y = Y;
+    StoreFields(cb, e, layout.sep, rec.fields);
+    const int id = IdColumn(layout);
+    if (id >= 0)
+      rec.id = rec.fields[static_cast<std::size_t>(id)];
+    else
+      rec.id.clear();
+    ++c.points;
+    return LineFault::None;
+  }
+
   // The two fields in the order they stand on the line.
   const bool xFirst = fx.b < fy.b;
   const Span s1 = xFirst ? fx : fy;
   const Span s2 = xFirst ? fy : fx;
   o = Copy(o, b, s1.b);
-  o = WriteFixed(o, xFirst ? X : Y, job.decimals);
+  o = WriteValue(o, xFirst ? X : Y, job, layout);
   o = Copy(o, s1.e, s2.b);
-  o = WriteFixed(o, xFirst ? Y : X, job.decimals);
+  o = WriteValue(o, xFirst ? Y : X, job, layout);
   o = Copy(o, s2.e, next);
   ++c.points;
   return LineFault::None;
@@ -426,12 +622,16 @@ void ProcessChunk(Chunk& c, Layout& layout, const Job& job, const Sizes& sizes, 
   c.lines = 0;
   c.points = 0;
   c.fault = LineFault::None;
-  if (!c.out) c.out.reset(new char[sizes.out + kPad]);
+  c.faultHint = false;
+  c.recordCount = 0;
+  c.sawHeader = false;
+  // Records write no text: one part takes the whole chunk.
+  if (!c.out && !job.records) c.out.reset(new char[sizes.out + kPad]);
   const char* const begin = c.in.get();
   const char* const end = begin + c.size;
   const char* p = begin + from;
   char* const outBegin = c.out.get();
-  char* const outEnd = outBegin + sizes.out;
+  char* const outEnd = outBegin != nullptr ? outBegin + sizes.out : nullptr;
   char* o = outBegin;
   // The first CR at or after p, looked for again only once p has passed it:
   // in a file without CRs one search covers the chunk.
@@ -441,8 +641,9 @@ void ProcessChunk(Chunk& c, Layout& layout, const Job& job, const Sizes& sizes, 
     const char* e = std::min(Find(p, end, '\n'), cr);
     const char* next = e == end ? end : e + (*e == '\r' && e + 1 != end && e[1] == '\n' ? 2 : 1);
     const bool tooLong = c.tooLong || static_cast<std::size_t>(e - p) > sizes.maxLine;
-    if (!tooLong && static_cast<std::size_t>(outEnd - o) <
-                        static_cast<std::size_t>(next - p) + 2 * kMaxFixedChars)
+    if (!tooLong && !job.records &&
+        static_cast<std::size_t>(outEnd - o) <
+            static_cast<std::size_t>(next - p) + 2 * kMaxFixedChars)
       break;
     ++c.lines;
     const LineFault fault =
@@ -452,6 +653,8 @@ void ProcessChunk(Chunk& c, Layout& layout, const Job& job, const Sizes& sizes, 
       c.fault = fault;
       c.faultLine = c.lines;
       c.faultText.assign(p, std::min(static_cast<std::size_t>(e - p), kShownLineBytes));
+      c.faultHint = (fault == LineFault::NotNumbers || fault == LineFault::TooFewColumns) &&
+                    LooksLikeDecimalComma(layout, p, e);
       break;
     }
     p = next;
@@ -569,15 +772,28 @@ unsigned DefaultThreads() {
   return std::clamp(cpus, 1u, kMaxThreads);
 }
 
-Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
-                       const Options& options, const Progress& progress, std::uint64_t totalBytes) {
-  return TransformStream(in, out, t, options, StreamBuffers{}, progress, totalBytes);
+namespace {
+
+// A header's fields: split at the data's separator when the header holds
+// it (blanks when the data has none and the header none of its own), else
+// at the header's own.
+std::vector<std::string> HeaderFields(const std::string& line, char dataSep) {
+  const char* b = line.data();
+  const char* e = b + line.size();
+  const char own = DetectSeparator(b, e);
+  const bool holds = dataSep != 0 ? std::memchr(b, dataSep, line.size()) != nullptr : own == 0;
+  std::vector<std::string> fields;
+  StoreFields(b, e, holds ? dataSep : own, fields);
+  return fields;
 }
 
-Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
-                       const Options& options, const StreamBuffers& buffers,
-                       const Progress& progress, std::uint64_t totalBytes) {
-  const Job job{t, MakeInverse(t), options.inverse, std::clamp(options.decimals, 0, kMaxDecimals)};
+// TransformStream and TransformToRecords: text to `out`, or records to
+// `sink` when it is not null.
+Result Run(std::FILE* in, std::FILE* out, RecordSink* sink, const PlaneTransform& t,
+           const Options& options, const StreamBuffers& buffers, const Progress& progress,
+           std::uint64_t totalBytes) {
+  const Job job{t, MakeInverse(t), options.inverse, std::clamp(options.decimals, 0, kMaxDecimals),
+                sink != nullptr};
   const Sizes sizes(buffers);
   Layout layout;
   // One column for both is no layout at all; the commands refuse it first.
@@ -588,6 +804,36 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
   Reader reader(in, sizes);
   Result r;
 
+  // Records: the sink's Begin, once the layout is known or, for a file
+  // without data lines, at its end.
+  bool begun = false;
+  std::string headerLine;
+  bool haveHeader = false;
+  auto begin = [&] {
+    begun = true;
+    RecordLayout l;
+    if (layout.known) {
+      l.xColumn = layout.x;
+      l.yColumn = layout.y;
+      l.idColumn = IdColumn(layout);
+      l.separator = layout.sep != 0 ? layout.sep : ' ';
+      l.decimalComma = layout.decimalComma;
+    } else if (layout.wantX >= 0) {
+      l.xColumn = layout.wantX;
+      l.yColumn = layout.wantY;
+      l.idColumn = layout.wantX != 0 && layout.wantY != 0 ? 0 : -1;
+    }
+    if (haveHeader) {
+      const char sep =
+          layout.known ? layout.sep
+                       : DetectSeparator(headerLine.data(), headerLine.data() + headerLine.size());
+      l.header = HeaderFields(headerLine, sep);
+    }
+    if (sink->Begin(l)) return true;
+    r.outcome = Outcome::CannotWrite;
+    return false;
+  };
+
   // A chunk with a refused line: the run ends at that line.
   auto refuse = [&](const Chunk& c) {
     r.outcome = Outcome::BadLine;
@@ -595,16 +841,33 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
     r.fault = c.fault;
     r.text = c.faultText;
     r.columns = c.faultColumns;
+    r.decimalCommaHint = c.faultHint;
+  };
+  // Hands a part's records to the sink, their line numbers made the file's.
+  auto hand = [&](Chunk& c) {
+    if (c.sawHeader) {
+      haveHeader = true;
+      headerLine = c.header.front();
+    }
+    if (!begun && layout.known && !begin()) return false;
+    if (c.recordCount == 0) return true;
+    for (std::size_t i = 0; i < c.recordCount; ++i) c.records[i].line += r.lines;
+    if (sink->Records(std::span<const PointRecord>(c.records.data(), c.recordCount))) return true;
+    r.outcome = Outcome::CannotWrite;
+    return false;
   };
   // Writes a worked chunk in file order, part by part: the parts after the
   // first, for which its output buffer had no room, are worked here with
   // `own`. Up to a refused line everything before it is written. False when
   // the run ends here.
-  Writeback writeback(out);
+  std::optional<Writeback> writeback;
+  if (out != nullptr) writeback.emplace(out);
   auto write = [&](Chunk& c, Layout& own) {
     for (;;) {
-      if (c.outSize != 0 && (std::fwrite(c.out.get(), 1, c.outSize, out) != c.outSize ||
-                             !writeback.Written(c.outSize))) {
+      if (sink != nullptr) {
+        if (!hand(c)) return false;
+      } else if (c.outSize != 0 && (std::fwrite(c.out.get(), 1, c.outSize, out) != c.outSize ||
+                                    !writeback->Written(c.outSize))) {
         r.outcome = Outcome::CannotWrite;
         return false;
       }
@@ -621,6 +884,11 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
       return false;
     }
     return true;
+  };
+  // The end of a run that reached the end of the file.
+  auto finish = [&] {
+    if (sink != nullptr && r.outcome == Outcome::Done && !begun) begin();
+    return r;
   };
 
   // Until the layout is known (the first data line), line by line here.
@@ -639,7 +907,7 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
       if (!write(c, layout)) return r;
     }
   }
-  if (last) return r;
+  if (last) return finish();
 
   // The rest: read here, worked by the threads, written here in file order.
   // The layout is known: the lines never change it.
@@ -661,7 +929,31 @@ Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
         return write(c, own);
       });
   if (run.stop == PipelineStop::ProducerFailed) r.outcome = Outcome::CannotRead;
-  return r;
+  return finish();
+}
+
+}  // namespace
+
+Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
+                       const Options& options, const Progress& progress, std::uint64_t totalBytes) {
+  return TransformStream(in, out, t, options, StreamBuffers{}, progress, totalBytes);
+}
+
+Result TransformStream(std::FILE* in, std::FILE* out, const PlaneTransform& t,
+                       const Options& options, const StreamBuffers& buffers,
+                       const Progress& progress, std::uint64_t totalBytes) {
+  return Run(in, out, nullptr, t, options, buffers, progress, totalBytes);
+}
+
+Result TransformToRecords(std::FILE* in, const PlaneTransform& t, const Options& options,
+                          RecordSink& sink, const Progress& progress, std::uint64_t totalBytes) {
+  return TransformToRecords(in, t, options, sink, StreamBuffers{}, progress, totalBytes);
+}
+
+Result TransformToRecords(std::FILE* in, const PlaneTransform& t, const Options& options,
+                          RecordSink& sink, const StreamBuffers& buffers, const Progress& progress,
+                          std::uint64_t totalBytes) {
+  return Run(in, nullptr, &sink, t, options, buffers, progress, totalBytes);
 }
 
 namespace {

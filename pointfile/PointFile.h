@@ -7,7 +7,21 @@
 // taken from the first data line and hold for the whole file. Passed through
 // unchanged: a header (see below), blank lines, lines starting with "#",
 // every other field, the line ends (CR LF, LF or CR) and any bytes (UTF-8,
-// Windows-1253). Numbers use "." whatever the locale.
+// Windows-1253).
+//
+// Numbers are read and written without regard to the locale, with "." or,
+// in files separated by semicolons or tabs, with a decimal comma
+// (`101;500001,21;4407115,65`). The first data line decides, for the whole
+// file: it is read with "." first, as ever; when its coordinates are
+// integers, a number with a comma in another field and no "." in any
+// field, the id aside, make it a decimal comma (`1;500001;4407115;345,25`).
+// When it has no coordinates so read, it is read again with the first
+// semicolon or tab as the separator and a decimal comma
+// (`500001,21;4407115,65`), which it has when a comma stands in a
+// coordinate or in a number beside them, not in the id alone (`A,1;2;3` is
+// refused, as ever). Integers alone (`1;2;3`) keep the ".". A file with a
+// decimal comma has its new coordinates written with one; a later line
+// whose numbers have the other convention is refused by its number.
 //
 // More exactly: a line ends at CR LF, at LF or at a CR alone, as in the
 // control files, and each line end is written as it stands. The first line
@@ -83,6 +97,10 @@ struct Result {
   LineFault fault = LineFault::None;
   std::string text;
   int columns = 0;  // TooFewColumns: how many fields the line has
+  // NotNumbers, TooFewColumns: the line is separated by commas and would
+  // have its coordinates, with a decimal comma, were it separated by
+  // semicolons, tabs or blanks (`101 500001,21 4407115,65`).
+  bool decimalCommaHint = false;
 };
 
 // The worker threads that Options::threads = 0 takes: as many as the CPUs

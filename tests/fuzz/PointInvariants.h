@@ -30,6 +30,17 @@
 //     kShownLineBytes) without the line end; the file cut before it is Done
 //     with all its lines, and the file cut after it is refused at the same
 //     line for the same fault.
+// The file goes through TransformToRecords too, on four threads with the
+// first run's buffers:
+//  6. it gives TransformStream's result; Begin comes once, before the
+//     records (when Done, or when a point was handed over), with a decimal
+//     comma only beside semicolons or tabs; in a file with a decimal comma
+//     the runs of 3 are those of digits, ",", "+", "-", "e" and "E";
+//  7. the records are the points, in file order: each names a line with
+//     content, whose fields (split at the layout's separator) are the
+//     record's; its X and Y, written with the decimals asked for (and the
+//     file's decimal point), are what the text output has in their columns,
+//     whose other fields are the input's; the id is the field of its column.
 #pragma once
 
 #include <algorithm>
@@ -37,12 +48,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "pointfile/FixedFormat.h"
 #include "pointfile/PointFile.h"
+#include "pointfile/PointRecords.h"
 
 namespace coordconv::fuzzing {
 
@@ -148,19 +162,21 @@ inline std::string Describe(const pointfile::Result& r) {
 
 inline bool SameResult(const pointfile::Result& a, const pointfile::Result& b) {
   return a.outcome == b.outcome && a.points == b.points && a.lines == b.lines && a.line == b.line &&
-         a.fault == b.fault && a.text == b.text && a.columns == b.columns;
+         a.fault == b.fault && a.text == b.text && a.columns == b.columns &&
+         a.decimalCommaHint == b.decimalCommaHint;
 }
 
-inline bool IsNumberChar(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+// A number character of a file whose decimal point is `point` ("." or ",").
+inline bool IsNumberChar(char c, char point = '.') {
+  return (c >= '0' && c <= '9') || c == point || c == '+' || c == '-' || c == 'e' || c == 'E';
 }
 
 // The line cut into runs of number characters and runs of other bytes.
-inline std::vector<std::string_view> Runs(std::string_view s) {
+inline std::vector<std::string_view> Runs(std::string_view s, char point = '.') {
   std::vector<std::string_view> runs;
   std::size_t start = 0;
   for (std::size_t i = 1; i <= s.size(); ++i) {
-    if (i == s.size() || IsNumberChar(s[i]) != IsNumberChar(s[start])) {
+    if (i == s.size() || IsNumberChar(s[i], point) != IsNumberChar(s[start], point)) {
       runs.push_back(s.substr(start, i - start));
       start = i;
     }
@@ -168,17 +184,18 @@ inline std::vector<std::string_view> Runs(std::string_view s) {
   return runs;
 }
 
-// "-"? digits, then "." and exactly `decimals` digits when decimals > 0.
-inline bool IsFixed(std::string_view s, int decimals) {
+// "-"? digits, then the point and exactly `decimals` digits when
+// decimals > 0.
+inline bool IsFixed(std::string_view s, int decimals, char point = '.') {
   std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
   const std::size_t digitsFrom = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
   if (i == digitsFrom) return false;
   if (decimals == 0) return i == s.size();
-  if (i >= s.size() || s[i] != '.') return false;
-  const std::size_t point = i++;
+  if (i >= s.size() || s[i] != point) return false;
+  const std::size_t at = i++;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  return i == s.size() && i - point - 1 == static_cast<std::size_t>(decimals);
+  return i == s.size() && i - at - 1 == static_cast<std::size_t>(decimals);
 }
 
 inline bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
@@ -247,8 +264,9 @@ inline bool MayBeHeader(std::string_view content, const pointfile::Options& o) {
   return (word(0) && word(1)) || (word(1) && word(2));
 }
 
-// Checks 2 to 4 on a Done run.
-inline std::string CheckDone(std::string_view file, const StreamRun& run, const PointSettings& s) {
+// Checks 2 to 4 on a Done run of a file whose decimal point is `point`.
+inline std::string CheckDone(std::string_view file, const StreamRun& run, const PointSettings& s,
+                             char point = '.') {
   const std::vector<FileLine> in = SplitLines(file);
   const std::vector<FileLine> out = SplitLines(run.output);
   if (out.size() != in.size() || run.result.lines != in.size()) {
@@ -264,15 +282,15 @@ inline std::string CheckDone(std::string_view file, const StreamRun& run, const 
       ++content;
       if (firstContent == in.size()) firstContent = k;
     }
-    const std::vector<std::string_view> a = Runs(in[k].content);
-    const std::vector<std::string_view> b = Runs(out[k].content);
+    const std::vector<std::string_view> a = Runs(in[k].content, point);
+    const std::vector<std::string_view> b = Runs(out[k].content, point);
     if (a.size() != b.size()) return at + "the bytes beside the coordinates changed";
     int changed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
-      if (!IsNumberChar(a[i].front()) || ++changed > 2)
+      if (!IsNumberChar(a[i].front(), point) || ++changed > 2)
         return at + "the bytes beside the coordinates changed";
-      if (!IsFixed(b[i], s.options.decimals))
+      if (!IsFixed(b[i], s.options.decimals, point))
         return at + "a coordinate is not written with the decimals asked for";
     }
   }
@@ -285,6 +303,137 @@ inline std::string CheckDone(std::string_view file, const StreamRun& run, const 
       return "line " + std::to_string(firstContent + 1) + " is taken as a header but changed";
     if (!MayBeHeader(header.content, s.options))
       return "line " + std::to_string(firstContent + 1) + " is taken as a header";
+  }
+  return {};
+}
+
+// What a run of TransformToRecords gave: every record handed over, copied,
+// and the layout of the one Begin (begins counts them; records before it
+// count as an error of order).
+struct RecordsRun {
+  pointfile::Result result;
+  pointfile::RecordLayout layout;
+  int begins = 0;
+  bool recordsBeforeBegin = false;
+  std::vector<pointfile::PointRecord> records;
+  bool ran = false;
+};
+
+// A sink that keeps what it is handed; it refuses the Records call after
+// `stopAfter` records (never when negative), or Begin when refuseBegin.
+class KeepingSink : public pointfile::RecordSink {
+ public:
+  explicit KeepingSink(RecordsRun& run, long stopAfter = -1, bool refuseBegin = false)
+      : run_(run), stopAfter_(stopAfter), refuseBegin_(refuseBegin) {}
+  bool Begin(const pointfile::RecordLayout& layout) override {
+    ++run_.begins;
+    run_.layout = layout;
+    return !refuseBegin_;
+  }
+  bool Records(std::span<const pointfile::PointRecord> records) override {
+    if (run_.begins == 0) run_.recordsBeforeBegin = true;
+    if (stopAfter_ >= 0 && run_.records.size() >= static_cast<std::size_t>(stopAfter_))
+      return false;
+    run_.records.insert(run_.records.end(), records.begin(), records.end());
+    return true;
+  }
+
+ private:
+  RecordsRun& run_;
+  long stopAfter_;
+  bool refuseBegin_;
+};
+
+inline RecordsRun RunRecords(std::string_view file, const PointSettings& s, unsigned threads,
+                             const pointfile::StreamBuffers& buffers, long stopAfter = -1,
+                             bool refuseBegin = false) {
+  RecordsRun run;
+  std::string copy(file);
+  char spare = 0;
+  std::FILE* in = fmemopen(copy.empty() ? &spare : copy.data(), copy.size(), "rb");
+  if (in == nullptr) return run;
+  pointfile::Options o = s.options;
+  o.threads = threads;
+  KeepingSink sink(run, stopAfter, refuseBegin);
+  run.result = pointfile::TransformToRecords(in, s.transform, o, sink, buffers);
+  run.ran = true;
+  std::fclose(in);
+  return run;
+}
+
+// The fields of a line at the separator `sep` (' ' for blanks), as the
+// documentation splits them.
+inline std::vector<std::string_view> FieldsAt(std::string_view s, char sep) {
+  std::vector<std::string_view> fields;
+  if (sep == ' ') {
+    std::size_t i = 0;
+    while (true) {
+      while (i < s.size() && IsBlankByte(s[i])) ++i;
+      if (i == s.size()) break;
+      const std::size_t start = i;
+      while (i < s.size() && !IsBlankByte(s[i])) ++i;
+      fields.push_back(s.substr(start, i - start));
+    }
+    return fields;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t stop = std::min(s.find(sep, start), s.size());
+    std::string_view f = s.substr(start, stop - start);
+    while (!f.empty() && IsBlankByte(f.front())) f.remove_prefix(1);
+    while (!f.empty() && IsBlankByte(f.back())) f.remove_suffix(1);
+    fields.push_back(f);
+    if (stop == s.size()) break;
+    start = stop + 1;
+  }
+  return fields;
+}
+
+// A transformed coordinate as the text output writes it.
+inline std::string WrittenValue(double v, int decimals, bool decimalComma) {
+  char buffer[pointfile::kMaxFixedChars + 16];
+  std::string text(buffer, pointfile::WriteFixed(buffer, v, decimals));
+  if (decimalComma && decimals > 0)
+    text[text.size() - static_cast<std::size_t>(decimals) - 1] = ',';
+  return text;
+}
+
+// Check 7 on the records of a run, against the text stream's output (empty
+// unless Done).
+inline std::string CheckRecords(std::string_view file, const RecordsRun& rec,
+                                const std::string& output, const PointSettings& s) {
+  const std::vector<FileLine> in = SplitLines(file);
+  const std::vector<FileLine> out = SplitLines(output);
+  const pointfile::RecordLayout& l = rec.layout;
+  std::uint64_t previous = 0;
+  for (const pointfile::PointRecord& r : rec.records) {
+    const std::string at = "record of line " + std::to_string(r.line) + ": ";
+    if (r.line <= previous || r.line > in.size()) return at + "out of order or beyond the file";
+    previous = r.line;
+    std::string_view content = in[r.line - 1].content;
+    if (r.line == 1 && content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+    if (PassesAsIs(content, false)) return at + "a blank line or a comment";
+    const std::vector<std::string_view> f = FieldsAt(content, l.separator);
+    if (f.size() != r.fields.size() || !std::equal(f.begin(), f.end(), r.fields.begin()))
+      return at + "the fields are not the line's";
+    const auto x = static_cast<std::size_t>(l.xColumn);
+    const auto y = static_cast<std::size_t>(l.yColumn);
+    if (x >= f.size() || y >= f.size()) return at + "the coordinates lie beyond the fields";
+    if (r.id != (l.idColumn >= 0 ? f[static_cast<std::size_t>(l.idColumn)] : std::string_view()))
+      return at + "the id is not its field";
+    if (output.empty() && rec.result.outcome != pointfile::Outcome::Done) continue;
+    if (r.line > out.size()) return at + "beyond the text output";
+    std::string_view written = out[r.line - 1].content;
+    if (r.line == 1 && written.substr(0, 3) == "\xEF\xBB\xBF") written.remove_prefix(3);
+    const std::vector<std::string_view> g = FieldsAt(written, l.separator);
+    if (g.size() != f.size()) return at + "the text output has other fields";
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const bool coordinate = i == x || i == y;
+      if (!coordinate && g[i] != f[i]) return at + "a field beside the coordinates differs";
+      if (coordinate &&
+          g[i] != WrittenValue(i == x ? r.X : r.Y, s.options.decimals, l.decimalComma))
+        return at + "a coordinate differs from the text output's";
+    }
   }
   return {};
 }
@@ -302,7 +451,26 @@ inline std::string CheckPointStream(std::string_view input) {
     return "one thread: " + Describe(one.result) + "; four threads: " + Describe(four.result) +
            (one.output != four.output ? "; the outputs differ" : "");
   const pointfile::Result& r = one.result;
-  if (r.outcome == pointfile::Outcome::Done) return CheckDone(file, one, s);
+  const RecordsRun records = RunRecords(file, s, 4, s.one);
+  if (!records.ran) return {};
+  if (!SameResult(records.result, r))
+    return "the stream: " + Describe(r) + "; the records: " + Describe(records.result);
+  const bool begun = r.outcome == pointfile::Outcome::Done || !records.records.empty();
+  if (records.begins > 1 || (begun && records.begins != 1))
+    return "Begin came " + std::to_string(records.begins) + " times";
+  if (records.recordsBeforeBegin) return "records came before Begin";
+  if (records.records.size() != r.points)
+    return std::to_string(records.records.size()) + " records of " + std::to_string(r.points) +
+           " points";
+  const char sep = records.layout.separator;
+  if (records.layout.decimalComma && sep != ';' && sep != '\t')
+    return "a decimal comma with the separator " + std::string(1, sep);
+  if (std::string finding = CheckRecords(
+          file, records, r.outcome == pointfile::Outcome::Done ? one.output : std::string(), s);
+      !finding.empty())
+    return finding;
+  if (r.outcome == pointfile::Outcome::Done)
+    return CheckDone(file, one, s, records.layout.decimalComma ? ',' : '.');
   if (r.outcome != pointfile::Outcome::BadLine) return "unexpected: " + Describe(r);
 
   const std::vector<FileLine> lines = SplitLines(file);

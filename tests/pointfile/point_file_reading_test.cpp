@@ -189,7 +189,7 @@ TEST(PointFileReading, AFirstLineIsAHeaderOnlyWhenItsCoordinatesAreWords) {
       {"an empty field", "1,,2\n2,3,4\n", "", 1, "1,,2"},
       {"one word, one number", "P1 100.5\n", "", 1, "P1 100.5"},
       {"a lone nan", "nan\n1 2 3\n", "", 1, "nan"},
-      {"a decimal comma, after a comment", "# x y\n1;2,5;3\n", "", 2, "1;2,5;3"},
+      {"a decimal comma, after a comment", "# x y\n1;2,5;3\n", "# x y\n1;1002,500;2003,000\n"},
       {"the columns asked for are no words", "a,b,1,x\n", "", 1, "a,b,1,x", 3, 4},
       {"a header short of the columns asked for", "id,x,y\n1,2,3,4\n", "", 1, "id,x,y", 3, 4},
   };
