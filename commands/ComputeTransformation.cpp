@@ -56,7 +56,9 @@ void AdoptSolution(std::shared_ptr<const Solution> solution, ProgramState& s) {
     s.CoefA[k + 1] = a.A[k];
     s.CoefB[k + 1] = a.B[k];
   }
-  for (std::size_t i = 0; i < a.points.size(); ++i) {
+  // The fixed arrays hold the points that fit the point table; a larger
+  // block's residuals are in the solution alone.
+  for (std::size_t i = 0; i < a.points.size() && i + 1 <= kPointTableLast; ++i) {
     s.Residual[i + 1][1] = a.points[i].vx;
     s.Residual[i + 1][2] = a.points[i].vy;
   }
@@ -101,8 +103,10 @@ void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status,
   const QString rejected = QString::fromUtf16(kRejectedSolutionText);
 
   // A file in which an identifier occurs three times or more makes more
-  // pairs than it has records for: its control block cannot be paired.
-  if (const std::int32_t id = FirstTripledIdentifier(s.PointId, RecordCountOf(s)); id != 0) {
+  // pairs than it has records for: its control block cannot be paired. A
+  // Block holds each identifier once.
+  if (const std::int32_t id = s.Block ? 0 : FirstTripledIdentifier(s.PointId, RecordCountOf(s));
+      id != 0) {
     Refuse(s, w, RepeatedPointMessage(id));
     return;
   }

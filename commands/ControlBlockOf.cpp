@@ -6,6 +6,8 @@
 namespace coordconv {
 
 Expected<ControlBlock, BlockRefusal> ControlBlockOf(const ProgramState& s) {
+  // A CSV file, a GCP file or two lists: the block as read, with its roles.
+  if (s.Block) return *s.Block;
   const int records = RecordCountOf(s);
   const int n = s.ControlCount;
   if (n < 0 || 2 * n > records) return Unexpected{BlockRefusal{}};

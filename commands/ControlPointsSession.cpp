@@ -1,5 +1,6 @@
 #include "commands/ControlPointsSession.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -17,11 +18,32 @@ QString SameAsInputFileText() {
       " Το νέο αρχείο εισόδου δεν μπορεί να γραφτεί πάνω στο ίδιο το αρχείο εισόδου");
 }
 
+QString BeyondPointTableSaveText() {
+  return QStringLiteral(
+             " Τα σημεία δεν χωρούν σε αρχείο εισόδου της μορφής του προγράμματος, που δέχεται "
+             "έως %1 εγγραφές· αποθήκευσέ τα ως αρχείο CSV, με όνομα που τελειώνει σε .csv")
+      .arg(kMaxRecords);
+}
+
 ReadOutcome ControlPointsSession::Open(const QString& inputFile, Windowing& w) {
   ProgramState read;
   read.InputFileName = inputFile;
   read.FileChosen[1] = true;
-  const ReadOutcome outcome = ReadControlFile(read, w);
+  ReadOutcome outcome = ReadControlFile(read, w, RecordLimit::Unlimited);
+  return Adopt(std::move(read), std::move(outcome), w, inputFile, QString());
+}
+
+ReadOutcome ControlPointsSession::OpenLists(const QString& reference, const QString& measured,
+                                            Windowing& w) {
+  ProgramState read;
+  read.InputFileName = measured;
+  read.FileChosen[1] = true;
+  ReadOutcome outcome = ReadControlLists(read, w, reference, measured, RecordLimit::Unlimited);
+  return Adopt(std::move(read), std::move(outcome), w, measured, reference);
+}
+
+ReadOutcome ControlPointsSession::Adopt(ProgramState&& read, ReadOutcome outcome, Windowing& w,
+                                        const QString& inputFile, const QString& referenceFile) {
   if (!outcome) return outcome;
   // The refusals of a processing command that come after the read.
   if (const std::int32_t id = FirstTripledIdentifier(read.PointId, RecordCountOf(read)); id != 0) {
@@ -35,6 +57,8 @@ ReadOutcome ControlPointsSession::Open(const QString& inputFile, Windowing& w) {
   }
   open_ = true;
   inputFile_ = inputFile;
+  referenceFile_ = referenceFile;
+  crs_ = outcome.crs;
   read_ = std::move(read);
   block_ = std::move(*block);
   Refit();
@@ -125,6 +149,7 @@ ReportOutcome ControlPointsSession::WriteReport(ProgramState& s, Windowing& w) c
   adopted.Title = read_.Title;
   adopted.ControlCount = read_.ControlCount;
   adopted.NewPointCount = read_.NewPointCount;
+  adopted.Block = read_.Block;
   adopted.TransformKind = static_cast<std::int16_t>(PropertiesOf(model_).transformKind);
   AdoptSolution(std::make_shared<const Solution>(*solution_), adopted);
   adopted.SolutionAccepted = true;
@@ -139,8 +164,19 @@ ReportOutcome ControlPointsSession::WriteReport(ProgramState& s, Windowing& w) c
 }
 
 ControlPointsSession::SaveOutcome ControlPointsSession::SaveAsInput(const QString& path) const {
-  if (SameFile(path, inputFile_)) return SaveOutcome::SameAsInput;
-  const QByteArray bytes = ComposeInputFile(read_.Title, block_);
+  if (SameFile(path, inputFile_) || (!referenceFile_.isEmpty() && SameFile(path, referenceFile_)))
+    return SaveOutcome::SameAsInput;
+  QByteArray bytes;
+  if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+    bytes = ComposeCsvInputFile(block_);
+  } else {
+    // The records of an own file: two for each point in the fit, one for
+    // each other point.
+    std::size_t records = block_.newPoints.size();
+    for (const ControlPair& p : block_.control) records += p.role == Role::Control ? 2 : 1;
+    if (records > static_cast<std::size_t>(kMaxRecords)) return SaveOutcome::BeyondPointTable;
+    bytes = ComposeInputFile(read_.Title, block_);
+  }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return SaveOutcome::CannotWrite;
   if (file.write(bytes) != bytes.size() || !file.flush()) {

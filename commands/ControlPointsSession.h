@@ -22,12 +22,22 @@ namespace coordconv {
 
 class ControlPointsSession {
  public:
-  // Reads the input file as the processing commands read it, with the same
-  // refusals (each one message box); the session changes only when the file
-  // is read. Every control point is then in the fit.
+  // Reads the input file as the processing commands read it, in any of its
+  // formats and of any size (RecordLimit::Unlimited), with the same refusals
+  // (each one message box); the session changes only when the file is read.
+  // Every control point of an own file is then in the fit; those of a CSV
+  // or GCP file have the roles and standard deviations the file gives.
   ReadOutcome Open(const QString& inputFile, Windowing& w);
+  // Reads a reference list and a measured list matched by identifier
+  // (ReadControlLists), as Open reads a file; InputFile() is then the
+  // measured list and ReferenceFile() the reference list.
+  ReadOutcome OpenLists(const QString& reference, const QString& measured, Windowing& w);
   bool IsOpen() const { return open_; }
   const QString& InputFile() const { return inputFile_; }
+  // The reference list of OpenLists; empty after Open.
+  const QString& ReferenceFile() const { return referenceFile_; }
+  // The reference system a GCP file names on its #CRS: line; empty else.
+  const QString& Crs() const { return crs_; }
   const QString& Title() const { return read_.Title; }
   const ControlBlock& Block() const { return block_; }
 
@@ -64,17 +74,30 @@ class ControlPointsSession {
   // file become the state's, as a processing command would leave them.
   ReportOutcome WriteReport(ProgramState& s, Windowing& w) const;
 
-  enum class SaveOutcome { Saved, SameAsInput, CannotWrite };
-  // Saves the roles as an input file (see ComposeInputFile), never over the
-  // input file itself; the file is replaced in one step.
+  enum class SaveOutcome {
+    Saved,
+    SameAsInput,
+    CannotWrite,
+    BeyondPointTable,  // an own file cannot hold so many records
+  };
+  // Saves the roles as an input file, never over the input file (nor either
+  // list) itself; the file is replaced in one step. A path that ends in
+  // ".csv" (in any case) gets a CSV control file with roles and standard
+  // deviations (ComposeCsvInputFile), which reads back to the same block;
+  // any other the program's own format (ComposeInputFile), refused with
+  // BeyondPointTable when its records do not fit the point table.
   SaveOutcome SaveAsInput(const QString& path) const;
 
  private:
   void Refit();
+  ReadOutcome Adopt(ProgramState&& read, ReadOutcome outcome, Windowing& w,
+                    const QString& inputFile, const QString& referenceFile);
 
   bool open_ = false;
   QString inputFile_;
-  ProgramState read_;  // the file as read: title and point table
+  QString referenceFile_;
+  QString crs_;
+  ProgramState read_;  // the file as read: title, point table and Block
   ControlBlock block_;
   Model model_ = Model::Similarity;
   std::optional<Solution> solution_;
@@ -83,5 +106,7 @@ class ControlPointsSession {
 
 // The texts of the session's refusals.
 QString SameAsInputFileText();
+// SaveOutcome::BeyondPointTable.
+QString BeyondPointTableSaveText();
 
 }  // namespace coordconv

@@ -35,7 +35,44 @@ QString TitleLine(const QString& title) {
   return t;
 }
 
+const char* CsvRole(Role role) {
+  switch (role) {
+    case Role::Control:
+      return "control";
+    case Role::Check:
+      return "check";
+    case Role::Excluded:
+      return "excluded";
+  }
+  return "control";
+}
+
 }  // namespace
+
+QByteArray ComposeCsvInputFile(const ControlBlock& block) {
+  std::string out = "id,X,Y,x,y,role,sigma\r\n";
+  for (const ControlPair& p : block.control) {
+    out += std::to_string(p.id);
+    for (const double v : {p.X, p.Y, p.x, p.y}) {
+      out += ',';
+      Number(out, v);
+    }
+    out += ',';
+    out += CsvRole(p.role);
+    out += ',';
+    if (p.sigma) Number(out, *p.sigma);
+    out += "\r\n";
+  }
+  for (const NewPoint& p : block.newPoints) {
+    out += std::to_string(p.id);
+    out += ",,,";
+    Number(out, p.x);
+    out += ',';
+    Number(out, p.y);
+    out += ",,\r\n";
+  }
+  return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
 
 QByteArray ComposeInputFile(const QString& title, const ControlBlock& block) {
   std::string records;

@@ -22,4 +22,13 @@ namespace coordconv {
 // apostrophe, since a quoted title cannot hold one).
 QByteArray ComposeInputFile(const QString& title, const ControlBlock& block);
 
+// A CSV control file of the block: the header "id,X,Y,x,y,role,sigma", each
+// control point in file order with its role (control, check or excluded)
+// and its own standard deviation (empty when it has none), then the new
+// points with X, Y, role and sigma empty. Lines end with CR LF; the bytes
+// are ASCII. Every number is the shortest decimal that reads back as the
+// same double, so that the file read again gives the same block. The
+// block's uniform standard deviation is not written.
+QByteArray ComposeCsvInputFile(const ControlBlock& block);
+
 }  // namespace coordconv

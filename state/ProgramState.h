@@ -17,6 +17,7 @@
 namespace coordconv {
 
 struct Solution;
+struct ControlBlock;
 
 inline constexpr int kPointTableLast = 300;  // entries 0..300
 inline constexpr int kMaxRecords = 299;      // records before the terminator
@@ -62,6 +63,13 @@ struct ProgramState {
   // analysis and the points command read; it belongs to the file now held
   // only while SolutionCurrent is true.
   std::shared_ptr<const Solution> Solved;
+
+  // The control block read from a CSV file, a GCP file or a pair of lists,
+  // which stands in place of the point table (with the points' roles and
+  // standard deviations); none for the program's own files. Where its
+  // records fit, the point table holds them too, in the order of an own
+  // file; otherwise the table is empty.
+  std::shared_ptr<const ControlBlock> Block;
 };
 
 // A title fitted to exactly 80 characters (code points, so that a character

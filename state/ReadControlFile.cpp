@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +18,7 @@
 
 #include "adjust/ControlBlock.h"
 #include "state/ControlGrammar.h"
+#include "state/ControlTables.h"
 #include "state/Cp1253.h"
 #include "state/RefusalExplanation.h"
 
@@ -22,7 +26,8 @@
 // grammar (ControlGrammar.h) and the control block paired by identifier, all
 // into local storage; the state is written only when all of it holds. A
 // refusal the grammar makes is explained (RefusalExplanation.h) before it is
-// shown.
+// shown. The CSV, GCP and list formats (ControlTables.h) are told apart
+// first by the path and the first line, and read into the control block.
 
 namespace coordconv {
 namespace {
@@ -88,6 +93,117 @@ std::optional<Refusal> PairingRefusal(const ParsedFile& file) {
           .arg(m.knownId));
 }
 
+enum class WholeRead { Read, CannotOpen, TooLarge };
+
+// The whole content of the file at `path`, up to the limit.
+WholeRead ReadWhole(const QString& path, QByteArray& bytes) {
+  QFile f(path);
+  if (path.isEmpty() || QFileInfo(path).isDir() ||
+      !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return WholeRead::CannotOpen;
+  if (f.size() > kMaxFileBytes) return WholeRead::TooLarge;
+  // Read up to one byte past the limit into one buffer: as large as the
+  // file and one byte more, to see its end, or, for a device that tells
+  // no size, 64 KiB that grows as it fills. A buffer of the whole limit
+  // would cost every read.
+  const qint64 known = f.size();
+  bytes.resize(std::min(known > 0 ? known + 1 : qint64{1} << 16, kMaxFileBytes + 1));
+  qint64 filled = 0;
+  bool readFailed = false;
+  for (;;) {
+    const qint64 got = f.read(bytes.data() + filled, bytes.size() - filled);
+    if (got <= 0) {
+      readFailed = got < 0;
+      break;
+    }
+    filled += got;
+    if (filled == bytes.size()) {
+      if (filled > kMaxFileBytes) break;
+      bytes.resize(std::min(2 * filled, kMaxFileBytes + 1));
+    }
+  }
+  bytes.truncate(filled);
+  if (readFailed || f.error() != QFileDevice::NoError) return WholeRead::CannotOpen;
+  return WholeRead::Read;
+}
+
+QString CannotOpenListText(const QString& path) {
+  return QStringLiteral(" Δεν είναι δυνατό να ανοιχτεί το αρχείο ") + path;
+}
+
+// The refusal of a file that is no text: the input file's, or a list's.
+QString NotTextText(const QString& name) {
+  return name.isEmpty()
+             ? QStringLiteral(" Σφάλμα στο αρχείο εισόδου: δεν είναι αρχείο κειμένου")
+             : QStringLiteral(" Σφάλμα στο αρχείο %1: δεν είναι αρχείο κειμένου").arg(name);
+}
+
+// The first line of the bytes that is not blank, the byte-order mark left
+// out, for telling the formats apart: only its ASCII words matter.
+QString FirstNonBlankLine(const QByteArray& bytes) {
+  qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  while (start < bytes.size()) {
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const QByteArray line = bytes.mid(start, end - start);
+    if (!line.trimmed().isEmpty()) return QString::fromLatin1(line);
+    start = end + 1;
+  }
+  return {};
+}
+
+// A control block read from a CSV file, a GCP file or two lists into the
+// state, with the point table as `limit` has it; the note, if any, after.
+ReadOutcome StoreBlock(ProgramState& s, Windowing& w, detail::TableRead&& read,
+                       const QString& title, RecordLimit limit) {
+  const ControlBlock& b = read.block;
+  const std::size_t records = 2 * b.control.size() + b.newPoints.size();
+  if (limit == RecordLimit::PointTable) {
+    if (records > static_cast<std::size_t>(kMaxRecords)) {
+      w.MessageBox(BeyondPointTableMessage(static_cast<int>(
+          std::min(records, static_cast<std::size_t>(std::numeric_limits<int>::max())))));
+      return {ReadOutcome::Refused};
+    }
+    // The records of an own file: the known, the same points measured, the
+    // new points, the terminating record.
+    int k = 1;
+    for (const ControlPair& p : b.control) {
+      s.PointId[k] = p.id;
+      s.PointX[k] = p.X;
+      s.PointY[k++] = p.Y;
+    }
+    for (const ControlPair& p : b.control) {
+      s.PointId[k] = p.id;
+      s.PointX[k] = p.x;
+      s.PointY[k++] = p.y;
+    }
+    for (const NewPoint& p : b.newPoints) {
+      s.PointId[k] = p.id;
+      s.PointX[k] = p.x;
+      s.PointY[k++] = p.y;
+    }
+    s.PointId[k] = 0;
+    s.PointX[k] = 0.0;
+    s.PointY[k] = 0.0;
+    s.ControlCount = static_cast<std::int16_t>(b.control.size());
+    s.NewPointCount = static_cast<std::int32_t>(b.newPoints.size());
+  } else {
+    s.PointId.fill(0);
+    s.PointX.fill(0.0);
+    s.PointY.fill(0.0);
+    s.ControlCount = 0;
+    s.NewPointCount = 0;
+  }
+  s.Title = FitTitle(title);
+  s.Block = std::make_shared<const ControlBlock>(std::move(read.block));
+  s.SolutionCurrent = false;
+  s.Solved.reset();
+  if (!read.note.isEmpty()) w.MessageBox(read.note);
+  ReadOutcome outcome{ReadOutcome::Read};
+  outcome.crs = std::move(read.crs);
+  return outcome;
+}
+
 }  // namespace
 
 QString RepeatedPointMessage(std::int32_t id) {
@@ -95,51 +211,80 @@ QString RepeatedPointMessage(std::int32_t id) {
          QString::fromUtf16(kRepeatedPointAfter);
 }
 
-ReadOutcome ReadControlFile(ProgramState& s, Windowing& w) {
+ReadOutcome ReadControlFile(ProgramState& s, Windowing& w, RecordLimit limit) {
   if (!s.FileChosen[1]) {
     w.MessageBox(NoInputFileText());
     return {ReadOutcome::NoInputFile};
   }
 
   QByteArray bytes;
-  {
-    QFile f(s.InputFileName);
-    if (s.InputFileName.isEmpty() || QFileInfo(s.InputFileName).isDir() ||
-        !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+  switch (ReadWhole(s.InputFileName, bytes)) {
+    case WholeRead::Read:
+      break;
+    case WholeRead::CannotOpen:
       w.MessageBox(CannotOpenText(s.InputFileName));
       return {ReadOutcome::CannotOpen};
-    }
-    if (f.size() > kMaxFileBytes) {
+    case WholeRead::TooLarge:
       w.MessageBox(TooLargeText());
       return {ReadOutcome::Refused};
-    }
-    // Read up to one byte past the limit into one buffer: as large as the
-    // file and one byte more, to see its end, or, for a device that tells
-    // no size, 64 KiB that grows as it fills. A buffer of the whole limit
-    // would cost every read.
-    const qint64 known = f.size();
-    bytes.resize(std::min(known > 0 ? known + 1 : qint64{1} << 16, kMaxFileBytes + 1));
-    qint64 filled = 0;
-    bool readFailed = false;
-    for (;;) {
-      const qint64 got = f.read(bytes.data() + filled, bytes.size() - filled);
-      if (got <= 0) {
-        readFailed = got < 0;
+  }
+  const detail::InputFormat format =
+      detail::DetectInputFormat(s.InputFileName, FirstNonBlankLine(bytes));
+  if (format == detail::InputFormat::Own) return ReadControlBytes(s, w, bytes);
+
+  const QString text = DecodeInput(bytes);
+  if (detail::IsNotText(text)) {
+    w.MessageBox(NotTextText(QString()));
+    return {ReadOutcome::Refused};
+  }
+  auto read = format == detail::InputFormat::Csv ? detail::ReadCsvControl(text)
+                                                 : detail::ReadGcpPoints(text);
+  if (!read) {
+    w.MessageBox(read.error().text);
+    return {ReadOutcome::Refused};
+  }
+  return StoreBlock(s, w, std::move(*read), QFileInfo(s.InputFileName).fileName(), limit);
+}
+
+ReadOutcome ReadControlLists(ProgramState& s, Windowing& w, const QString& reference,
+                             const QString& measured, RecordLimit limit) {
+  QString texts[2];
+  const QString paths[2] = {reference, measured};
+  const QString names[2] = {QFileInfo(reference).fileName(), QFileInfo(measured).fileName()};
+  for (int k = 0; k < 2; ++k) {
+    QByteArray bytes;
+    switch (ReadWhole(paths[k], bytes)) {
+      case WholeRead::Read:
         break;
-      }
-      filled += got;
-      if (filled == bytes.size()) {
-        if (filled > kMaxFileBytes) break;
-        bytes.resize(std::min(2 * filled, kMaxFileBytes + 1));
-      }
+      case WholeRead::CannotOpen:
+        w.MessageBox(CannotOpenListText(paths[k]));
+        return {ReadOutcome::CannotOpen};
+      case WholeRead::TooLarge:
+        w.MessageBox(
+            QStringLiteral(" Σφάλμα στο αρχείο %1: το αρχείο είναι πολύ μεγάλο").arg(names[k]));
+        return {ReadOutcome::Refused};
     }
-    bytes.truncate(filled);
-    if (readFailed || f.error() != QFileDevice::NoError) {
-      w.MessageBox(CannotOpenText(s.InputFileName));
-      return {ReadOutcome::CannotOpen};
+    texts[k] = DecodeInput(bytes);
+    if (detail::IsNotText(texts[k])) {
+      w.MessageBox(NotTextText(names[k]));
+      return {ReadOutcome::Refused};
     }
   }
-  return ReadControlBytes(s, w, bytes);
+  auto read = detail::ReadPointLists(texts[0], names[0], texts[1], names[1]);
+  if (!read) {
+    w.MessageBox(read.error().text);
+    return {ReadOutcome::Refused};
+  }
+  return StoreBlock(s, w, std::move(*read), names[0] + QStringLiteral(" + ") + names[1], limit);
+}
+
+QString BeyondPointTableMessage(int records) {
+  return QStringLiteral(
+             " Τα σημεία του αρχείου εισόδου δεν χωρούν στον πίνακα σημείων του κύριου "
+             "παραθύρου: χρειάζονται %1 εγγραφές (δύο για κάθε σημείο ελέγχου και μία για κάθε "
+             "νέο σημείο), ενώ χωρούν έως %2· άνοιξε το αρχείο στο παράθυρο «Σημεία ελέγχου»")
+      .arg(records)
+      .arg(kMaxRecords);
 }
 
 ReadOutcome ReadControlBytes(ProgramState& s, Windowing& w, const QByteArray& bytes) {
@@ -171,6 +316,7 @@ ReadOutcome ReadControlBytes(ProgramState& s, Windowing& w, const QByteArray& by
   s.NewPointCount = file.recordCount - 2 * file.controlCount;
   s.SolutionCurrent = false;
   s.Solved.reset();
+  s.Block.reset();
   return {ReadOutcome::Read};
 }
 

@@ -28,16 +28,49 @@ struct ReadOutcome {
     Refused,      // the file was read and its content refused
   };
   Kind kind = Read;
+  // The reference system that a GCP file names on its #CRS: line; empty for
+  // every other file.
+  QString crs = QString();
   explicit operator bool() const { return kind == Read; }
 };
 
-// Reads InputFileName afresh into the point table, fits the title to 80
-// characters and counts the control points and new points. Every outcome but
-// Read comes with one message box and leaves ProgramState unchanged.
-ReadOutcome ReadControlFile(ProgramState& s, Windowing& w);
+// How many points a read may hold: as many as the point table, the limit of
+// the main window's processing commands, or any number (the batch command,
+// the control-points window).
+enum class RecordLimit { PointTable, Unlimited };
 
-// The content of an input file, already read, as ReadControlFile reads it:
-// Read, or Refused with one message box and ProgramState unchanged.
+// Reads InputFileName afresh, in whichever of its formats it is written:
+//   - a GCP file (.points, or a first line "#CRS: ..." or "mapX,mapY,...");
+//   - a CSV control file (.csv, or a first line naming the columns id, X, Y,
+//     x and y);
+//   - otherwise the program's own file, into the point table: the title
+//     fitted to 80 characters, the control points and new points counted,
+//     and Block none.
+// For a CSV or GCP file (ControlTables.h) Block holds the control block and
+// the title is the file's name; with PointTable its records also go into the
+// point table in the order of an own file, and a file whose records do not
+// fit is refused (telling to open it in the control-points window); with
+// Unlimited the point table is left empty. Every outcome but Read comes with
+// one message box and leaves ProgramState unchanged.
+ReadOutcome ReadControlFile(ProgramState& s, Windowing& w,
+                            RecordLimit limit = RecordLimit::PointTable);
+
+// Reads a reference list and a measured list matched by identifier
+// (ControlTables.h) into Block, as ReadControlFile reads a CSV file; the
+// title is "<reference> + <measured>" of the files' names. The identifiers of
+// the reference list alone come in one message box, and the read still
+// succeeds. Every other outcome but Read comes with one message box and
+// leaves ProgramState unchanged; InputFileName and FileChosen are not used.
+ReadOutcome ReadControlLists(ProgramState& s, Windowing& w, const QString& reference,
+                             const QString& measured, RecordLimit limit = RecordLimit::PointTable);
+
+// The content of an input file of the program's own format, already read, as
+// ReadControlFile reads it: Read, or Refused with one message box and
+// ProgramState unchanged.
 ReadOutcome ReadControlBytes(ProgramState& s, Windowing& w, const QByteArray& bytes);
+
+// The message of a CSV, GCP or pair of lists whose points do not fit the
+// point table: `records` is 2n plus the new points.
+QString BeyondPointTableMessage(int records);
 
 }  // namespace coordconv

@@ -1,0 +1,254 @@
+#include "state/TableFields.h"
+
+#include <charconv>
+#include <string>
+#include <system_error>
+
+#include <QList>
+
+#include "state/Cp1253.h"
+
+namespace coordconv::detail {
+namespace {
+
+constexpr int kShownLength = 24;
+
+bool IsLineEndChar(QChar c) { return c == u'\r' || c == u'\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Blanks around a field: spaces, and tabs unless a tab separates.
+bool IsPad(QChar c, Separator s) { return c == u' ' || (c == u'\t' && s != Separator::Tab); }
+
+bool IsSeparatorChar(QChar c, Separator s) {
+  switch (s) {
+    case Separator::Tab:
+      return c == u'\t';
+    case Separator::Semicolon:
+      return c == u';';
+    case Separator::Comma:
+      return c == u',';
+    case Separator::Blanks:
+      return c == u' ' || c == u'\t';
+  }
+  return false;
+}
+
+// The field as ASCII, or false when it holds anything else.
+bool AsciiOf(QStringView field, std::string& ascii) {
+  ascii.clear();
+  ascii.reserve(static_cast<std::size_t>(field.size()));
+  for (QChar c : field) {
+    if (c.unicode() >= 0x80) return false;
+    ascii += static_cast<char>(c.unicode());
+  }
+  return true;
+}
+
+// Case-folded, without accents (the combining marks of the canonical
+// decomposition dropped), trimmed and with inner blanks made one space.
+QString Folded(QStringView text) {
+  const QString decomposed =
+      text.toString().simplified().toCaseFolded().normalized(QString::NormalizationForm_D);
+  QString bare;
+  bare.reserve(decomposed.size());
+  for (const QChar c : decomposed)
+    if (c.category() != QChar::Mark_NonSpacing) bare.append(c);
+  return bare;
+}
+
+}  // namespace
+
+std::vector<TextLine> SplitLines(QStringView text) {
+  std::vector<TextLine> lines;
+  qsizetype start = 0;
+  int number = 1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!IsLineEndChar(text[i])) continue;
+    lines.push_back({text.sliced(start, i - start), number++});
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back({text.sliced(start), number});
+  return lines;
+}
+
+bool IsBlankOrComment(QStringView line) {
+  for (QChar c : line) {
+    if (c == u' ' || c == u'\t') continue;
+    return c == u'#';
+  }
+  return true;
+}
+
+Separator SeparatorOf(QStringView line) {
+  bool quoted = false, semicolon = false, comma = false;
+  for (QChar c : line) {
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == u'\t') return Separator::Tab;
+    semicolon = semicolon || c == u';';
+    comma = comma || c == u',';
+  }
+  return semicolon ? Separator::Semicolon : comma ? Separator::Comma : Separator::Blanks;
+}
+
+bool SplitFields(QStringView line, Separator separator, std::vector<QString>& fields,
+                 QString& fault) {
+  fields.clear();
+  qsizetype i = 0;
+  const qsizetype n = line.size();
+  if (separator == Separator::Blanks) {
+    while (i < n && IsSeparatorChar(line[i], separator)) ++i;
+    if (i == n) return true;
+  }
+  for (;;) {
+    while (i < n && IsPad(line[i], separator)) ++i;
+    QString field;
+    if (i < n && line[i] == u'"') {
+      ++i;
+      for (;;) {
+        if (i == n) {
+          fault = QStringLiteral("τα εισαγωγικά δεν κλείνουν");
+          return false;
+        }
+        if (line[i] == u'"') {
+          if (i + 1 < n && line[i + 1] == u'"') {
+            field += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += line[i++];
+      }
+      const qsizetype rest = i;
+      while (i < n && IsPad(line[i], separator)) ++i;
+      if (i < n && !IsSeparatorChar(line[i], separator)) {
+        qsizetype end = i;
+        while (end < n && !IsSeparatorChar(line[end], separator)) ++end;
+        fault = QStringLiteral("περιττό κείμενο μετά τα εισαγωγικά, βρέθηκε ") +
+                QuotedField(line.sliced(rest, end - rest).trimmed());
+        return false;
+      }
+    } else {
+      const qsizetype start = i;
+      while (i < n && !IsSeparatorChar(line[i], separator)) ++i;
+      qsizetype end = i;
+      while (end > start && IsPad(line[end - 1], separator)) --end;
+      field = line.sliced(start, end - start).toString();
+    }
+    fields.push_back(std::move(field));
+    if (i == n) return true;
+    // At a separator: blanks are one separator however many, and blanks at
+    // the end of the line open no further field.
+    ++i;
+    if (separator == Separator::Blanks) {
+      while (i < n && IsSeparatorChar(line[i], separator)) ++i;
+      if (i == n) return true;
+    }
+  }
+}
+
+NumberRead ReadDecimal(QStringView field, bool decimalComma, double& value) {
+  value = 0.0;
+  std::string t;
+  if (field.isEmpty() || !AsciiOf(field, t)) return NumberRead::NotNumber;
+  if (decimalComma && t.find('.') == std::string::npos) {
+    const std::size_t comma = t.find(',');
+    if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) t[comma] = '.';
+  }
+  const std::size_t from = t[0] == '+' ? 1 : 0;  // from_chars takes "-" but not "+"
+  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  std::size_t digits = 0;
+  for (; i < t.size() && IsDigit(t[i]); ++i) ++digits;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && IsDigit(t[i]); ++i) ++digits;
+  }
+  if (digits == 0) return NumberRead::NotNumber;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i) ++expDigits;
+    if (expDigits == 0) return NumberRead::NotNumber;
+  }
+  if (i != t.size()) return NumberRead::NotNumber;
+  const auto [end, ec] =
+      std::from_chars(t.data() + from, t.data() + t.size(), value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
+  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
+  return NumberRead::Ok;
+}
+
+NumberRead ReadPointId(QStringView field, std::int32_t& value) {
+  value = 0;
+  std::string t;
+  if (field.isEmpty() || !AsciiOf(field, t)) return NumberRead::NotNumber;
+  const std::size_t from = t[0] == '+' ? 1 : 0;
+  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return NumberRead::NotNumber;
+  for (; i < t.size(); ++i)
+    if (!IsDigit(t[i])) return NumberRead::NotNumber;
+  const auto [end, ec] = std::from_chars(t.data() + from, t.data() + t.size(), value);
+  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
+  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
+  return NumberRead::Ok;
+}
+
+bool IsWord(QStringView field) {
+  if (field.isEmpty() || !field[0].isLetter()) return false;
+  const QString folded = field.toString().toLower();
+  for (const char16_t* number : {u"nan", u"inf", u"infinity"})
+    if (folded == QStringView(number)) return false;
+  return true;
+}
+
+std::optional<Role> ReadRole(QStringView field) {
+  struct Spelling {
+    const char16_t* text;
+    Role role;
+  };
+  static constexpr Spelling kSpellings[] = {
+      {u"control", Role::Control},         {u"ελέγχου", Role::Control},
+      {u"σημείο ελέγχου", Role::Control},  {u"check", Role::Check},
+      {u"έλεγχος ακρίβειας", Role::Check}, {u"έλεγχος", Role::Check},
+      {u"ακρίβειας", Role::Check},         {u"σημείο ελέγχου ακρίβειας", Role::Check},
+      {u"excluded", Role::Excluded},       {u"exclude", Role::Excluded},
+      {u"εκτός", Role::Excluded},
+  };
+  const QString folded = Folded(field);
+  if (folded.isEmpty()) return Role::Control;
+  for (const Spelling& s : kSpellings)
+    if (folded == Folded(QStringView(s.text))) return s.role;
+  return std::nullopt;
+}
+
+const char* RoleWord(Role role) {
+  switch (role) {
+    case Role::Control:
+      return "control";
+    case Role::Check:
+      return "check";
+    case Role::Excluded:
+      return "excluded";
+  }
+  return "control";
+}
+
+QString QuotedField(QStringView field) {
+  QString shown;
+  int count = 0;
+  for (char32_t c : field.toUcs4()) {
+    if (count == kShownLength) {
+      shown += u'…';
+      break;
+    }
+    const bool printable = c >= 0x20 && c != 0x7F && InCp1253(c);
+    shown += printable ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
+    ++count;
+  }
+  return QStringLiteral("«") + shown + QStringLiteral("»");
+}
+
+}  // namespace coordconv::detail
