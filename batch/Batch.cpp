@@ -1,5 +1,6 @@
 #include "batch/Batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,13 +12,16 @@
 #include "adjust/Model.h"
 #include "adjust/Solution.h"
 #include "batch/Arguments.h"
+#include "batch/PdfReport.h"
 #include "batch/Plot.h"
 #include "batch/PointsCommand.h"
 #include "batch/Roles.h"
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/WriteReport.h"
+#include "exchange/Exchange.h"
 #include "output/AnalysisJson.h"
+#include "output/GcpFile.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
 
@@ -28,8 +32,9 @@ constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
     "[--plot FILE] INPUT REPORT\n"
     "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
+    "       coordconv2d-batch --model M [OPTIONS] --reference FILE --measured FILE [REPORT]\n"
     "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
-    "                         [--xy-columns I,J] INPUT [OUTPUT]\n"
+    "                         [--xy-columns I,J] [--crs CRS] INPUT [OUTPUT]\n"
     "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
@@ -59,8 +64,25 @@ constexpr char kUsage[] =
     "                  (a positive number, in the file's units): the global test,\n"
     "                  Baarda's w test and the reliability figures use it (it\n"
     "                  works with every form too)\n"
+    "  --pdf FILE      also write the whole fit as a PDF report to FILE\n"
+    "  --layers FILE   also write the fit's layers (control points, residuals,\n"
+    "                  check points, new points, control area) to FILE:\n"
+    "                  GeoPackage, DXF, GeoJSON, KML or Shapefile, by its\n"
+    "                  extension (.gpkg, .dxf, .geojson, .kml, .shp)\n"
+    "  --gcp-out FILE  also write the control points for a GIS georeferencer\n"
+    "                  (a .points file)\n"
+    "  --crs CRS       the reference system of X, Y, as PROJ knows it (for\n"
+    "                  example EPSG:2100 for GGRS87); GeoJSON and KML, which are\n"
+    "                  in WGS84, need it\n"
+    "  --reference FILE --measured FILE  in place of INPUT: a list of reference\n"
+    "                  points (id X Y) and a list of measured ones (id x y),\n"
+    "                  matched by identifier\n"
     "  --help          print this text\n"
     "  --version       print the version\n"
+    "\n"
+    "INPUT is the program's input file, a CSV file (a header naming id, X, Y,\n"
+    "x, y and optionally role and sigma; or those five columns without one) or\n"
+    "a georeferencer's .points file.\n"
     "\n"
     "With --transform, the fit of INPUT's control points transforms every point\n"
     "of POINTS (id x y ..., or x y ...; separated by commas, semicolons, tabs or\n"
@@ -72,12 +94,17 @@ constexpr char kUsage[] =
     "  --inverse           reference to measured coordinates\n"
     "  --decimals K        decimals of the new coordinates (default 3)\n"
     "  --xy-columns I,J    the columns of x and y, from 1\n"
+    "  --crs CRS           the reference system of the points (e.g. EPSG:2100);\n"
+    "                      an OUTPUT ending in .gpkg, .dxf, .geojson or .kml is\n"
+    "                      written as a GIS layer, and GeoJSON and KML, which\n"
+    "                      are in WGS84, need it\n"
     "  --export FORMAT     proj, pdal or worldfile\n"
     "\n"
     "Exit status: 0 report written (with --json: the JSON printed); 1 solution\n"
     "rejected, no report; 2 usage error (among them an output that names an\n"
-    "input or another output); 3 input file refused; 4 report, picture or\n"
-    "standard output not written. With --transform: 3 also for a refused\n"
+    "input or another output, and an unknown --crs); 3 input file refused;\n"
+    "4 report, picture, PDF report, layers, control points or standard output\n"
+    "not written. With --transform: 3 also for a refused\n"
     "points file, 4 for an output not written.\n";
 
 struct Options {
@@ -89,6 +116,12 @@ struct Options {
   QString input;
   QString report;
   QString plot;
+  QString pdf;
+  QString layers;
+  QString gcpOut;
+  QString crs;
+  QString reference;
+  QString measured;
   RoleRequest roles;
 };
 
@@ -97,9 +130,60 @@ enum class Parsed { Run, Help, Version, Error };
 // Whether every file the command writes is one of its own: neither INPUT nor
 // another output. A new output joins the list.
 bool FilesApart(const Options& o) {
-  return OutputsApart({{QStringLiteral("INPUT"), QStringLiteral("the points"), o.input}},
-                      {{QStringLiteral("REPORT"), QStringLiteral("the report"), o.report},
-                       {QStringLiteral("--plot FILE"), QStringLiteral("the picture"), o.plot}});
+  return OutputsApart(
+      {{QStringLiteral("INPUT"), QStringLiteral("the points"), o.input},
+       {QStringLiteral("--reference FILE"), QStringLiteral("the reference points"), o.reference},
+       {QStringLiteral("--measured FILE"), QStringLiteral("the measured points"), o.measured}},
+      {{QStringLiteral("REPORT"), QStringLiteral("the report"), o.report},
+       {QStringLiteral("--plot FILE"), QStringLiteral("the picture"), o.plot},
+       {QStringLiteral("--pdf FILE"), QStringLiteral("the PDF report"), o.pdf},
+       {QStringLiteral("--layers FILE"), QStringLiteral("the layers"), o.layers},
+       {QStringLiteral("--gcp-out FILE"), QStringLiteral("the control points"), o.gcpOut}});
+}
+
+// The options that name the reference system: a format that needs one gets
+// it, and --crs comes only with an output that uses it.
+bool CrsGiven(const Options& o) {
+  const std::optional<exchange::LayersFormat> format =
+      o.layers.isEmpty() ? std::nullopt : exchange::LayersFormatOf(o.layers);
+  if (format && exchange::NeedsCrs(*format) && o.crs.isEmpty()) {
+    Complain(QStringLiteral("--layers %1: GeoJSON and KML are written in WGS84 and need the "
+                            "reference system of X, Y: give --crs (for example EPSG:2100)")
+                 .arg(o.layers));
+    return false;
+  }
+  if (!o.crs.isEmpty() && o.layers.isEmpty() && o.gcpOut.isEmpty()) {
+    Complain(QStringLiteral("--crs names the reference system of --layers or --gcp-out"));
+    return false;
+  }
+  return true;
+}
+
+// The input's positional and the REPORT: INPUT, or the two lists in its
+// place.
+bool TakeInput(const QStringList& positional, int reports, Options& o) {
+  const bool lists = !o.reference.isEmpty() || !o.measured.isEmpty();
+  if (lists && (o.reference.isEmpty() || o.measured.isEmpty())) {
+    Complain(QStringLiteral("--reference FILE and --measured FILE come together"));
+    return false;
+  }
+  const int inputs = lists ? 0 : 1;
+  if (positional.size() != inputs + reports ||
+      std::any_of(positional.begin(), positional.end(),
+                  [](const QString& p) { return p.isEmpty(); })) {
+    if (reports == 0)
+      Complain(lists ? QStringLiteral("--json with --reference and --measured takes no INPUT "
+                                      "and no REPORT")
+                     : QStringLiteral("--json takes one INPUT file and no REPORT"));
+    else
+      Complain(lists ? QStringLiteral("a REPORT file is required, and no INPUT with "
+                                      "--reference and --measured")
+                     : QStringLiteral("an INPUT and a REPORT file are required"));
+    return false;
+  }
+  if (!lists) o.input = positional[0];
+  if (reports == 1) o.report = positional[inputs];
+  return true;
 }
 
 Parsed Parse(const QStringList& args, Options& o) {
@@ -108,7 +192,11 @@ Parsed Parse(const QStringList& args, Options& o) {
                   QStringLiteral("--append"), QStringLiteral("--json")} +
       RoleFlags();
   const QStringList valued =
-      QStringList{QStringLiteral("--model"), QStringLiteral("--answer"), QStringLiteral("--plot")} +
+      QStringList{QStringLiteral("--model"),   QStringLiteral("--answer"),
+                  QStringLiteral("--plot"),    QStringLiteral("--pdf"),
+                  QStringLiteral("--layers"),  QStringLiteral("--gcp-out"),
+                  QStringLiteral("--crs"),     QStringLiteral("--reference"),
+                  QStringLiteral("--measured")} +
       RoleValuedOptions();
   const Arguments read = SplitArguments(args, flags, valued);
   for (const Option& a : read.options) {
@@ -134,6 +222,28 @@ Parsed Parse(const QStringList& args, Options& o) {
         return Parsed::Error;
       }
       o.plot = *a.value;
+    } else if (name == QStringLiteral("--layers")) {
+      if (!exchange::LayersFormatOf(*a.value)) {
+        Complain(QStringLiteral("--layers %1: the layers are GeoPackage, DXF, GeoJSON, KML or "
+                                "Shapefile, named by the extension .gpkg, .dxf, .geojson, .kml "
+                                "or .shp")
+                     .arg(*a.value));
+        return Parsed::Error;
+      }
+      o.layers = *a.value;
+    } else if (name == QStringLiteral("--pdf") || name == QStringLiteral("--gcp-out") ||
+               name == QStringLiteral("--crs") || name == QStringLiteral("--reference") ||
+               name == QStringLiteral("--measured")) {
+      if (a.value->isEmpty()) {
+        Complain(QStringLiteral("%1 needs a value").arg(name));
+        return Parsed::Error;
+      }
+      QString& target = name == QStringLiteral("--pdf")         ? o.pdf
+                        : name == QStringLiteral("--gcp-out")   ? o.gcpOut
+                        : name == QStringLiteral("--crs")       ? o.crs
+                        : name == QStringLiteral("--reference") ? o.reference
+                                                                : o.measured;
+      target = *a.value;
     } else {
       o.model = ModelNamed(a.value->toStdString());
       if (!o.model) {
@@ -160,26 +270,40 @@ Parsed Parse(const QStringList& args, Options& o) {
       Complain(QStringLiteral("--json writes no report and asks nothing: no --append or --answer"));
       return Parsed::Error;
     }
-    if (positional.size() != 1 || positional[0].isEmpty()) {
-      Complain(QStringLiteral("--json takes one INPUT file and no REPORT"));
-      return Parsed::Error;
-    }
-    o.input = positional[0];
-    return FilesApart(o) ? Parsed::Run : Parsed::Error;
+    if (!TakeInput(positional, 0, o)) return Parsed::Error;
+    return FilesApart(o) && CrsGiven(o) ? Parsed::Run : Parsed::Error;
   }
-  if (positional.size() != 2 || positional[0].isEmpty() || positional[1].isEmpty()) {
-    Complain(QStringLiteral("an INPUT and a REPORT file are required"));
-    return Parsed::Error;
-  }
-  o.input = positional[0];
-  o.report = positional[1];
-  return FilesApart(o) ? Parsed::Run : Parsed::Error;
+  if (!TakeInput(positional, 1, o)) return Parsed::Error;
+  return FilesApart(o) && CrsGiven(o) ? Parsed::Run : Parsed::Error;
 }
 
 // The analysis of the solution just computed, as JSON on standard output.
 int PrintAnalysisJson(const ProgramState& s, const std::optional<Snooping>& snooping) {
   if (!s.Solved) return 1;
   return PrintToStandardOutput(AnalysisJson(s, *s.Solved, snooping ? &*snooping : nullptr)) ? 0 : 4;
+}
+
+// The outputs beside the report or the JSON, in the order of the usage:
+// the picture, the PDF report, the layers, the georeferencer's points.
+// Stops at the first that is not written.
+bool WriteFurtherOutputs(const ProgramState& s, const Options& o, QChar decimal,
+                         const std::optional<Snooping>& snooping) {
+  if (!o.plot.isEmpty() && !WritePlot(s, o.plot, decimal, stderr)) return false;
+  if (!o.pdf.isEmpty() && !WritePdfReport(s, o.pdf, snooping, decimal, stderr)) return false;
+  if (!s.Solved) return o.layers.isEmpty() && o.gcpOut.isEmpty();
+  if (!o.layers.isEmpty()) {
+    if (const auto failure = exchange::WriteLayers(*s.Solved, o.layers, o.crs)) {
+      Complain(QStringLiteral("the layers %1 were not written: %2").arg(o.layers, failure->reason));
+      return false;
+    }
+  }
+  if (!o.gcpOut.isEmpty()) {
+    if (const std::optional<QString> reason = WriteGcpFile(*s.Solved, o.gcpOut, o.crs)) {
+      Complain(QStringLiteral("the control points %1 were not written: %2").arg(o.gcpOut, *reason));
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -201,12 +325,22 @@ int RunBatch(int argc, char* argv[]) {
     case Parsed::Run:
       break;
   }
+  // A reference system that PROJ does not know is a usage error, found
+  // before anything is read.
+  if (!o.crs.isEmpty()) {
+    if (const auto failure = exchange::CheckCrs(o.crs)) {
+      Complain(QStringLiteral("--crs %1: %2").arg(o.crs, failure->reason));
+      if (failure->kind != exchange::Failure::Kind::BadCrs) return 4;
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
 
   // One processing command followed by one report command, as in the main
   // window: the two files chosen, the file read, the model computed, the
   // report written.
   ProgramState s;
-  s.InputFileName = o.input;
+  s.InputFileName = o.input.isEmpty() ? o.measured : o.input;
   s.FileChosen[1] = true;
   s.OutputFileName = o.report;
   s.FileChosen[2] = true;
@@ -215,7 +349,12 @@ int RunBatch(int argc, char* argv[]) {
   // With --json the results lines are not printed: standard output holds
   // the JSON alone.
   TerminalWindowing w(o.answer, o.json ? nullptr : stdout, stderr);
-  if (!ReadControlFile(s, w)) return 3;
+  // The batch command reads files of any size: the control block stands in
+  // place of the point table where the file is larger.
+  if (!(o.reference.isEmpty()
+            ? ReadControlFile(s, w, RecordLimit::Unlimited)
+            : ReadControlLists(s, w, o.reference, o.measured, RecordLimit::Unlimited)))
+    return 3;
   if (!RolesNameControlPoints(s, o.roles)) return 2;
   s.TransformKind = static_cast<std::int16_t>(PropertiesOf(*o.model).transformKind);
   o.roles.model = o.model;
@@ -233,13 +372,12 @@ int RunBatch(int argc, char* argv[]) {
   // The picture before the JSON, so that a picture not written leaves
   // standard output empty.
   if (o.json) {
-    if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
+    if (!WriteFurtherOutputs(s, o, w.DecimalSeparator(), snooping)) return 4;
     return PrintAnalysisJson(s, snooping);
   }
   switch (WriteReport(s, w)) {
     case ReportOutcome::Written:
-      if (!o.plot.isEmpty() && !WritePlot(s, o.plot, w.DecimalSeparator(), stderr)) return 4;
-      return 0;
+      return WriteFurtherOutputs(s, o, w.DecimalSeparator(), snooping) ? 0 : 4;
     case ReportOutcome::WriteFailed:
       return 4;
     case ReportOutcome::NoOutputFile:

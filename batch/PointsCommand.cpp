@@ -14,6 +14,7 @@
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/TransformPoints.h"
+#include "exchange/Exchange.h"
 #include "pointfile/Export.h"
 #include "pointfile/FixedFormat.h"
 #include "state/ProgramState.h"
@@ -32,6 +33,7 @@ struct PointsOptions {
   int yColumn = 0;
   QString input;
   QString output;
+  QString crs;  // --crs
   RoleRequest roles;
 };
 
@@ -43,10 +45,11 @@ std::optional<int> SmallInteger(const QString& text, int low, int high) {
 }
 
 bool Parse(const QStringList& args, PointsOptions& o) {
-  const QStringList valued = QStringList{QStringLiteral("--model"), QStringLiteral("--transform"),
-                                         QStringLiteral("--export"), QStringLiteral("--decimals"),
-                                         QStringLiteral("--xy-columns")} +
-                             RoleValuedOptions();
+  const QStringList valued =
+      QStringList{QStringLiteral("--model"),      QStringLiteral("--transform"),
+                  QStringLiteral("--export"),     QStringLiteral("--decimals"),
+                  QStringLiteral("--xy-columns"), QStringLiteral("--crs")} +
+      RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
   for (const Option& a : read.options) {
@@ -66,6 +69,12 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       }
     } else if (name == QStringLiteral("--transform")) {
       o.points = *value;
+    } else if (name == QStringLiteral("--crs")) {
+      if (value->trimmed().isEmpty()) {
+        Complain(QStringLiteral("--crs needs a CRS, e.g. EPSG:2100"));
+        return false;
+      }
+      o.crs = *value;
     } else if (name == QStringLiteral("--export")) {
       if (*value == QStringLiteral("proj")) {
         o.exportFormat = pointfile::ExportFormat::Proj;
@@ -119,6 +128,10 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       Complain(QStringLiteral("--inverse, --decimals and --xy-columns go with --transform only"));
       return false;
     }
+    if (!o.crs.isEmpty()) {
+      Complain(QStringLiteral("--crs goes with --transform only"));
+      return false;
+    }
     if (*o.model == Model::Bilinear) {
       Complain(
           QStringLiteral("the bilinear transformation has no form in PROJ, PDAL or a world file; "
@@ -167,7 +180,29 @@ bool Parse(const QStringList& args, PointsOptions& o) {
     Complain(QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT"));
     return false;
   }
+  if (const std::optional<exchange::LayersFormat> format = exchange::PointFileFormatOf(o.output);
+      format && exchange::NeedsCrs(*format) && o.crs.isEmpty()) {
+    Complain(QStringLiteral("%1: GeoJSON and KML are in WGS84 and need the CRS of the points "
+                            "(--crs, e.g. EPSG:2100)")
+                 .arg(o.output));
+    return false;
+  }
   return true;
+}
+
+// The CRS given, checked by PROJ before anything is computed: 0 when it is
+// known (or none is given), else the exit status (2 for an unknown CRS, 4
+// when the exchange module cannot be loaded).
+int CheckedCrs(const QString& crs) {
+  if (crs.isEmpty()) return 0;
+  const std::optional<exchange::Failure> failure = exchange::CheckCrs(crs);
+  if (!failure) return 0;
+  if (failure->kind == exchange::Failure::Kind::ModuleMissing) {
+    Complain(QStringLiteral("--crs %1 cannot be checked: %2").arg(crs, failure->reason));
+    return 4;
+  }
+  Complain(QStringLiteral("unknown CRS %1: %2").arg(crs, failure->reason));
+  return 2;
 }
 
 }  // namespace
@@ -176,8 +211,9 @@ bool IsPointsCommand(const QStringList& args) {
   // The options of either form that take the next argument as their value,
   // which is then no option of its own ("--answer --export" answers).
   const QStringList valued =
-      QStringList{QStringLiteral("--model"), QStringLiteral("--answer"), QStringLiteral("--plot"),
-                  QStringLiteral("--decimals"), QStringLiteral("--xy-columns")} +
+      QStringList{QStringLiteral("--model"),      QStringLiteral("--answer"),
+                  QStringLiteral("--plot"),       QStringLiteral("--decimals"),
+                  QStringLiteral("--xy-columns"), QStringLiteral("--crs")} +
       RoleValuedOptions();
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -196,6 +232,7 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
     std::fputs(usage, stderr);
     return 2;
   }
+  if (const int crs = CheckedCrs(o.crs); crs != 0) return crs;
 
   // The fit of INPUT's control points, as a processing command makes it.
   ProgramState s;
@@ -228,6 +265,7 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   request.decimals = o.decimals;
   request.xColumn = o.xColumn;
   request.yColumn = o.yColumn;
+  request.crs = o.crs;
   const PointsOutcome outcome = TransformPointsFile(s, request);
   switch (outcome.status) {
     case PointsStatus::Done:

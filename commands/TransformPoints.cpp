@@ -1,5 +1,9 @@
 #include "commands/TransformPoints.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <QFile>
@@ -7,7 +11,9 @@
 
 #include "adjust/Model.h"
 #include "adjust/Solution.h"
+#include "exchange/Exchange.h"
 #include "pointfile/PointFile.h"
+#include "pointfile/PointRecords.h"
 #include "state/Cp1253.h"
 #include "state/SameFile.h"
 
@@ -56,6 +62,15 @@ QString ShownLine(const std::string& bytes) {
   return QStringLiteral("«") + text + QStringLiteral("»");
 }
 
+// After a refused line separated by commas that has its numbers with a
+// decimal comma, what to do about it; else nothing.
+QString DecimalCommaHint(const pointfile::Result& r) {
+  if (!r.decimalCommaHint) return {};
+  return QStringLiteral(
+      "· αν οι αριθμοί έχουν υποδιαστολή το κόμμα, τα πεδία πρέπει να χωρίζονται με ; ή με "
+      "στηλοθέτη");
+}
+
 QString LineMessage(const pointfile::Result& r, const PointsRequest& request) {
   QString what;
   switch (r.fault) {
@@ -96,7 +111,7 @@ QString LineMessage(const pointfile::Result& r, const PointsRequest& request) {
   }
   return QStringLiteral(" Σφάλμα στο αρχείο σημείων, γραμμή %1: %2: ")
              .arg(QString::number(r.line), what) +
-         ShownLine(r.text) + QStringLiteral(". Δεν γράφτηκε αρχείο εξόδου");
+         ShownLine(r.text) + DecimalCommaHint(r) + QStringLiteral(". Δεν γράφτηκε αρχείο εξόδου");
 }
 
 // The model that transformed the points, as the table names it:
@@ -113,6 +128,63 @@ QString PointsWrittenText(std::uint64_t points, const QString& output, const QSt
   const QString where = output.isEmpty() ? QString() : QStringLiteral(" στο ") + output;
   if (points == 1) return QStringLiteral(" Γράφτηκε 1 σημείο") + where + model;
   return QStringLiteral(" Γράφτηκαν %1 σημεία").arg(QString::number(points)) + where + model;
+}
+
+// The points into one layer of a GIS format, through the exchange module:
+// the records of the lines, written as they come into a temporary file that
+// replaces the output only when every line is transformed. A failure of the
+// module (a missing CRS, an unknown one, a write that fails) is CannotWrite,
+// with the failure in `failure`.
+pointfile::Result TransformIntoLayer(const PointsRequest& request,
+                                     const pointfile::PlaneTransform& t,
+                                     const pointfile::Options& options,
+                                     const PointsProgress& progress,
+                                     std::optional<exchange::Failure>& failure) {
+  pointfile::Result r;
+  r.outcome = pointfile::Outcome::CannotWrite;
+  Expected<std::unique_ptr<exchange::PointLayerWriter>, exchange::Failure> opened =
+      exchange::OpenPointLayer(request.outputFile, request.crs, request.decimals);
+  if (!opened) {
+    failure = opened.error();
+    return r;
+  }
+  exchange::PointLayerWriter& layer = **opened;
+  const bool standardInput = request.pointsFile == QStringLiteral("-");
+  std::FILE* in = standardInput ? stdin : std::fopen(PathOf(request.pointsFile).c_str(), "rb");
+  if (in == nullptr) {
+    r.outcome = pointfile::Outcome::CannotRead;
+    return r;
+  }
+  struct stat st {};
+  const std::uint64_t size = ::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)
+                                 ? static_cast<std::uint64_t>(st.st_size)
+                                 : 0;
+  r = pointfile::TransformToRecords(in, t, options, layer, progress, size);
+  if (!standardInput) std::fclose(in);
+  if (r.outcome == pointfile::Outcome::CannotWrite) {
+    failure = layer.LastFailure();
+  } else if (r.outcome == pointfile::Outcome::Done) {
+    if (std::optional<exchange::Failure> failed = layer.Commit()) {
+      failure = std::move(failed);
+      r.outcome = pointfile::Outcome::CannotWrite;
+    }
+  }
+  return r;
+}
+
+// The message of an output of a GIS format that was not written for want
+// of a CRS or for an unknown one; none for the other failures, which have
+// the message of any output that cannot be written.
+std::optional<QString> CrsMessage(const std::optional<exchange::Failure>& failure,
+                                  const QString& crs) {
+  if (!failure) return std::nullopt;
+  if (failure->kind == exchange::Failure::Kind::NeedsCrs)
+    return QStringLiteral(
+        " Τα αρχεία GeoJSON και KML είναι σε WGS84: χρειάζεται το σύστημα αναφοράς των "
+        "σημείων (π.χ. EPSG:2100 για το ΕΓΣΑ87). Δεν γράφτηκε αρχείο εξόδου");
+  if (failure->kind == exchange::Failure::Kind::BadCrs)
+    return QStringLiteral(" Άγνωστο σύστημα αναφοράς: %1. Δεν γράφτηκε αρχείο εξόδου").arg(crs);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -162,9 +234,12 @@ PointsOutcome TransformPointsFile(const ProgramState& s, const PointsRequest& re
   options.decimals = request.decimals;
   options.xColumn = request.xColumn;
   options.yColumn = request.yColumn;
+  std::optional<exchange::Failure> failure;
   const pointfile::Result r =
-      pointfile::TransformFile(PathOf(request.pointsFile), PathOf(request.outputFile),
-                               TransformOf(*s.Solved), options, progress);
+      exchange::PointFileFormatOf(request.outputFile)
+          ? TransformIntoLayer(request, TransformOf(*s.Solved), options, progress, failure)
+          : pointfile::TransformFile(PathOf(request.pointsFile), PathOf(request.outputFile),
+                                     TransformOf(*s.Solved), options, progress);
   o.points = r.points;
   switch (r.outcome) {
     case pointfile::Outcome::Done:
@@ -185,6 +260,7 @@ PointsOutcome TransformPointsFile(const ProgramState& s, const PointsRequest& re
       o.status = PointsStatus::CannotWrite;
       o.message = QStringLiteral(" Δεν είναι δυνατή η εγγραφή στο αρχείο εξόδου: ") +
                   (request.outputFile.isEmpty() ? QStringLiteral("stdout") : request.outputFile);
+      if (const std::optional<QString> crs = CrsMessage(failure, request.crs)) o.message = *crs;
       break;
     case pointfile::Outcome::Cancelled:
       o.status = PointsStatus::Cancelled;

@@ -20,6 +20,11 @@ struct PointsRequest {
   int decimals = 3;
   int xColumn = 0;  // 1-based; 0, 0: from the first data line
   int yColumn = 0;
+  // The CRS of the transformed points, for an output of a GIS format (its
+  // extension .gpkg, .dxf, .geojson or .kml), which is written through the
+  // exchange module (exchange/Exchange.h); empty: none given. GeoJSON and
+  // KML need it.
+  QString crs;
 };
 
 enum class PointsStatus {
@@ -55,6 +60,12 @@ pointfile::PlaneTransform TransformOf(const Solution& solution);
 // created or changed (standard output, "/dev/stdout", a device or a FIFO,
 // which are written directly, keep what was written before a refused line).
 // The message of a written file names the model of the solution.
+//
+// An output of a GIS format (PointFileFormatOf) is one point layer with the
+// lines' fields instead (PointLayerWriter, Exchange.h), with the same
+// outcomes and messages; it is never written directly, and a write that
+// fails, a CRS that is missing (GeoJSON, KML) or unknown, or a module that
+// cannot be loaded is CannotWrite.
 PointsOutcome TransformPointsFile(const ProgramState& s, const PointsRequest& request,
                                   const PointsProgress& progress = {});
 

@@ -83,6 +83,18 @@ in_root coordconv2d-batch --model similarity --json --plot /tmp/fit.png \
 [ "$(head -c 4 "$ROOT/tmp/fit.png" | tail -c 3)" = PNG ] || fail "/tmp/fit.png is not a PNG"
 echo "a PNG of $(stat -c %s "$ROOT/tmp/fit.png") bytes"
 
+step "the batch command writes a GeoPackage (its exchange module, through GDAL)"
+printf '1 885 345\n2 7650 2475\n' >"$ROOT/tmp/points.txt"
+in_root coordconv2d-batch --model similarity --transform /tmp/points.txt --crs EPSG:2100 \
+  /usr/share/doc/coordconv2d/examples/example.txt /tmp/points.gpkg >/dev/null 2>&1 ||
+  fail "--transform into a GeoPackage failed"
+[ "$(head -c 15 "$ROOT/tmp/points.gpkg")" = "SQLite format 3" ] ||
+  fail "/tmp/points.gpkg is not a GeoPackage"
+if in_root sh -c 'command -v ogrinfo' >/dev/null 2>&1; then
+  in_root ogrinfo -ro -q -al /tmp/points.gpkg | grep -q "POINT" || fail "ogrinfo reads no point"
+fi
+echo "a GeoPackage of $(stat -c %s "$ROOT/tmp/points.gpkg") bytes"
+
 step "coordconv2d starts (offscreen, ended after 5 s)"
 install -d -m 700 "$ROOT/run/user/0"
 status=0

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
 
 #include "commands/ComputeTransformation.h"
 #include "commands/WriteReport.h"
+#include "pdf/PdfReport.h"
 #include "state/ReadControlFile.h"
 #include "state/SameFile.h"
 #include "ui/CommandButton.h"
@@ -17,6 +20,7 @@
 #include "ui/Form4.h"
 #include "ui/HelpText.h"
 #include "ui/Notice.h"
+#include "ui/OpenDialog.h"
 #include "ui/PathLabel.h"
 #include "ui/PointsCommand.h"
 #include "ui/QtWindowing.h"
@@ -35,6 +39,16 @@ const QString kOutputIsInput = QStringLiteral(
 const QString kInputIsOutput = QStringLiteral(
     " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία του."
     " Διάλεξε άλλο αρχείο.");
+
+// The refusals of a PDF report chosen over the input or the report file, and
+// the failure of its write.
+const QString kPdfIsInput = QStringLiteral(
+    " Η αναφορά PDF δεν μπορεί να γραφτεί στο αρχείο εισόδου: θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kPdfIsOutput = QStringLiteral(
+    " Η αναφορά PDF δεν μπορεί να γραφτεί στο αρχείο εξόδου: θα έσβηνε τις αναφορές του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kPdfNotWritten = QStringLiteral(" Δεν είναι δυνατή η εγγραφή της αναφοράς PDF: ");
 
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect place) {
   auto* frame = new QGroupBox(caption, parent);
@@ -128,6 +142,8 @@ void Form1::Build() {
   QPushButton* command10 =
       MakeButton(frame4, QStringLiteral("Command10"), QStringLiteral("Σημεία ελέγχου"),
                  TwipRect(240, 360, 1545, 375));
+  QPushButton* command11 = MakeButton(frame4, QStringLiteral("Command11"),
+                                      QStringLiteral("Αναφορά PDF"), TwipRect(240, 960, 1545, 375));
 
   connect(b_, &QPushButton::clicked, this, &Form1::ChooseInputFile);
   connect(command1, &QPushButton::clicked, this, &Form1::ChooseOutputFile);
@@ -140,9 +156,10 @@ void Form1::Build() {
   connect(command8, &QPushButton::clicked, this, &Form1::ShowHelp);
   connect(command9, &QPushButton::clicked, this, &Form1::EndProgram);
   connect(command10, &QPushButton::clicked, this, &Form1::ShowControlPoints);
+  connect(command11, &QPushButton::clicked, this, &Form1::WritePdfReportFile);
 
-  QWidget* order[] = {b_,       command1,  command2, command3, command4, command5,
-                      command6, command10, command7, command8, command9};
+  QWidget* order[] = {b_,       command1,  command2,  command3, command4, command5,
+                      command6, command10, command11, command7, command8, command9};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   b_->setFocus();
 }
@@ -233,6 +250,51 @@ void Form1::ShowHelp() {
 void Form1::ShowControlPoints() {
   if (!form4_) form4_ = std::make_unique<Form4>(state_, windowing_, *this);
   form4_->ShowOnMainInput();
+}
+
+void Form1::WritePdfReportFile() {
+  if (!state_.SolutionCurrent || state_.Solved == nullptr) {
+    windowing_.MessageBox(QString::fromUtf16(kNoSolutionText));
+    return;
+  }
+  const QString path = AskPdfFile(this, state_.InputFileName, windowing_);
+  if (path.isEmpty()) return;
+  PdfReportInput input;
+  input.title = state_.Title.trimmed();
+  input.inputFile = state_.InputFileName;
+  input.date = QDate::currentDate();
+  input.solution = state_.Solved.get();
+  input.accepted = state_.SolutionAccepted;
+  input.decimal = windowing_.DecimalSeparator();
+  if (WritePdf(input, path)) windowing_.MessageBox(kPdfNotWritten + path);
+}
+
+QString Form1::AskPdfFile(QWidget* parent, const QString& input, Windowing& messages) {
+  const QFileInfo from(input);
+  const QString proposed = input.isEmpty() ? QStringLiteral("αναφορά.pdf")
+                                           : from.completeBaseName() + QStringLiteral(".pdf");
+  for (;;) {
+    OpenDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PDF (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    UseGreekLabels(dialog);
+    dialog.setWindowTitle(QStringLiteral("Αναφορά PDF"));
+    if (!input.isEmpty()) dialog.setDirectory(from.absolutePath());
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    if (SameFile(path, input) || (state_.FileChosen[1] && SameFile(path, state_.InputFileName))) {
+      messages.MessageBox(kPdfIsInput);
+      continue;
+    }
+    if (state_.FileChosen[2] && SameFile(path, state_.OutputFileName)) {
+      messages.MessageBox(kPdfIsOutput);
+      continue;
+    }
+    return path;
+  }
 }
 
 QString Form1::AskInputFile() {

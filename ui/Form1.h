@@ -11,6 +11,7 @@
 
 #include "adjust/Model.h"
 #include "state/ProgramState.h"
+#include "state/Windowing.h"
 
 class QLabel;
 class QPushButton;
@@ -50,6 +51,10 @@ class Form1 : public QWidget {
   void ShowHelp();
   void EndProgram();
   void ShowControlPoints();
+  // "Αναφορά PDF": the last computation's report as PDF, into a file asked
+  // for with a save dialog; without a current solution the report command's
+  // refusal.
+  void WritePdfReportFile();
 
   // For the control-points window. AskInputFile asks for an input file with
   // the dialog and the refusals of "Βάλε αρχείο εισόδου", whatever is
@@ -59,6 +64,13 @@ class Form1 : public QWidget {
   void TakeInputFile(const QString& path);
   // Opens choice 1 (input) or 2 (output) again, its label back to "Κανένα".
   void ReopenChoice(int which);
+  // The file of a PDF report, asked for with a save dialog over `parent`
+  // (PDF files, a name proposed beside `input`), which asks before a file
+  // that exists is replaced. The input file `input`, the main window's
+  // input and its report file are refused, each with a message through
+  // `messages`, and the dialog comes back. Returns the full path, or an
+  // empty text when cancelled.
+  QString AskPdfFile(QWidget* parent, const QString& input, Windowing& messages);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

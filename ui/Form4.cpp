@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,11 +30,16 @@
 #include <QVBoxLayout>
 
 #include "adjust/Model.h"
+#include "exchange/Exchange.h"
 #include "output/AnalysisLines.h"
+#include "output/GcpFile.h"
+#include "pdf/PdfReport.h"
 #include "state/SameFile.h"
 #include "ui/AnalysisPanel.h"
 #include "ui/ControlPointsTable.h"
+#include "ui/CrsChoice.h"
 #include "ui/Form1.h"
+#include "ui/OpenDialog.h"
 #include "ui/PathLabel.h"
 #include "ui/ProgramMessage.h"
 #include "ui/QtWindowing.h"
@@ -81,6 +87,45 @@ std::vector<AnalysisLine> FailureLines(const ControlPointsSession& s) {
 }
 
 const QString kCannotWrite = QStringLiteral(" Δεν είναι δυνατή η εγγραφή στο αρχείο: ");
+
+// The main window's refusal of its report file as the input, for the files
+// this window opens.
+const QString kInputIsOutput = QStringLiteral(
+    " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
+
+// The refusals of an export over the input or the report file.
+const QString kExportIsInput = QStringLiteral(
+    " Η εξαγωγή δεν μπορεί να γραφτεί στο αρχείο εισόδου: θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kExportIsOutput = QStringLiteral(
+    " Η εξαγωγή δεν μπορεί να γραφτεί στο αρχείο εξόδου: θα έσβηνε τις αναφορές του."
+    " Διάλεξε άλλο αρχείο.");
+
+// The outputs of "Εξαγωγή…": the filter of each and its extension, first
+// the one proposed.
+struct ExportFilter {
+  const char16_t* filter;
+  const char* suffix;
+};
+constexpr ExportFilter kExportFilters[] = {
+    {u"GeoPackage (*.gpkg)", "gpkg"},         {u"DXF για CAD (*.dxf)", "dxf"},
+    {u"GeoJSON (*.geojson)", "geojson"},      {u"KML (*.kml)", "kml"},
+    {u"Shapefile (*.shp)", "shp"},            {u"Σημεία γεωαναφοράς (*.points)", "points"},
+};
+
+bool IsGcpFile(const QString& path) {
+  return path.endsWith(QStringLiteral(".points"), Qt::CaseInsensitive);
+}
+
+// The pair of lists as the file label shows it: the measured list's name
+// after the reference list's path, when both are in one folder.
+QString PairText(const QString& reference, const QString& measured) {
+  const QFileInfo r(reference), m(measured);
+  if (r.absolutePath() == m.absolutePath())
+    return reference + QStringLiteral(" + ") + m.fileName();
+  return reference + QStringLiteral(" + ") + measured;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QString& tip) {
@@ -191,9 +236,16 @@ void Form4::Build() {
   file_->setTextFormat(Qt::PlainText);
   file_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  other_ = MakeButton(this, "OtherFile", QStringLiteral("Άλλο &αρχείο…"),
-                      QStringLiteral("Άλλο αρχείο εισόδου, που γίνεται και το αρχείο εισόδου του "
-                                     "κύριου παραθύρου (Ctrl+O)."));
+  other_ = MakeButton(
+      this, "OtherFile", QStringLiteral("Άλλο &αρχείο…"),
+      QStringLiteral("Άλλο αρχείο εισόδου, της μορφής του προγράμματος, CSV ή σημεία "
+                     "γεωαναφοράς (.points), που γίνεται και το αρχείο εισόδου του κύριου "
+                     "παραθύρου όταν χωρά στον πίνακα σημείων του (Ctrl+O)."));
+  lists_ = MakeButton(
+      this, "OtherLists", QStringLiteral("&Δύο λίστες…"),
+      QStringLiteral("Δύο λίστες σημείων που ταιριάζουν με τον αριθμό του σημείου: πρώτα οι "
+                     "γνωστές συντεταγμένες (id X Y), μετά οι μετρημένες (id x y)· μένουν μόνο "
+                     "σε αυτό το παράθυρο (Ctrl+Shift+O)."));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("TitleLabel"));
   title_->setTextFormat(Qt::PlainText);
@@ -217,6 +269,16 @@ void Form4::Build() {
   report_ = MakeButton(this, "WriteReport", QStringLiteral("&Γράψε στο αρχείο εξόδου"),
                        QStringLiteral("Η αναφορά αυτής της λύσης στο αρχείο εξόδου του κύριου "
                                       "παραθύρου· η εγγραφή είναι και η αποδοχή της (Ctrl+R)."));
+  pdf_ = MakeButton(this, "PdfReport", QStringLiteral("Ανα&φορά PDF…"),
+                    QStringLiteral("Η αναφορά αυτής της λύσης σε αρχείο PDF, για εκτύπωση: οι "
+                                   "συντελεστές, τα σημεία, οι έλεγχοι, η σύγκριση μοντέλων, η "
+                                   "εικόνα και οι ορισμοί (Ctrl+P)."));
+  export_ = MakeButton(
+      this, "Export", QStringLiteral("Ε&ξαγωγή…"),
+      QStringLiteral("Αυτή η λύση για GIS και CAD: τα σημεία ελέγχου με τα υπόλοιπά τους, τα "
+                     "σημεία ελέγχου ακρίβειας, τα νέα σημεία και η περιοχή των σημείων ελέγχου "
+                     "ως GeoPackage, DXF, GeoJSON, KML ή Shapefile, ή τα σημεία ελέγχου για "
+                     "γεωαναφορά (.points) (Ctrl+Shift+E)."));
   save_ = MakeButton(this, "SaveAsInput", QStringLiteral("Αποθήκευση ως αρχείο ε&ισόδου…"),
                      QStringLiteral("Νέο αρχείο εισόδου με μόνο τα σημεία της προσαρμογής ως "
                                     "σημεία ελέγχου· τα υπόλοιπα γράφονται ως νέα σημεία "
@@ -329,12 +391,15 @@ void Form4::Build() {
   fileRow->addWidget(fileCaption);
   fileRow->addWidget(file_, 1);
   fileRow->addWidget(other_);
+  fileRow->addWidget(lists_);
   auto* commandRow = new QHBoxLayout;
   commandRow->addWidget(modelCaption);
   commandRow->addWidget(models_);
   commandRow->addSpacing(12);
   commandRow->addWidget(snoop_);
   commandRow->addWidget(report_);
+  commandRow->addWidget(pdf_);
+  commandRow->addWidget(export_);
   commandRow->addWidget(save_);
   commandRow->addSpacing(12);
   commandRow->addWidget(sigmaCaption);
@@ -375,9 +440,12 @@ void Form4::Build() {
   layout->addWidget(status_);
 
   connect(other_, &QPushButton::clicked, this, &Form4::ChooseOtherFile);
+  connect(lists_, &QPushButton::clicked, this, &Form4::ChooseLists);
   connect(models_, &QComboBox::currentIndexChanged, this, &Form4::ChooseModel);
   connect(snoop_, &QPushButton::clicked, this, &Form4::RunSnooping);
   connect(report_, &QPushButton::clicked, this, &Form4::WriteReportFile);
+  connect(pdf_, &QPushButton::clicked, this, &Form4::WritePdfFile);
+  connect(export_, &QPushButton::clicked, this, &Form4::ExportFit);
   connect(save_, &QPushButton::clicked, this, &Form4::SaveAsInputFile);
   connect(sigma_, &QLineEdit::editingFinished, this, &Form4::TakeSigmaField);
   connect(correlations_, &QPushButton::clicked, this, &Form4::ShowCorrelations);
@@ -398,19 +466,27 @@ void Form4::Build() {
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
            [this] { undo_->redo(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { ChooseOtherFile(); });
+  shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}, [this] { ChooseLists(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { RunSnooping(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { WriteReportFile(); });
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { WritePdfFile(); });
+  shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, [this] { ExportFit(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveAsInputFile(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_M)}, [this] { models_->setFocus(); });
 
-  QWidget* order[] = {other_,      models_,     snoop_, report_,  save_,     sigma_, correlations_,
-                      undoButton_, redoButton_, table_, picture_, linesArea, steps_};
+  QWidget* order[] = {other_,  lists_,      models_,     snoop_, report_,  pdf_,
+                      export_, save_,       sigma_,      correlations_, undoButton_,
+                      redoButton_, table_, picture_, linesArea,     steps_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   table_->setFocus();
 }
 
 bool Form4::ShowOnMainInput() {
-  if (!state_.FileChosen[1]) {
+  // A file of the window's own stays while the main window keeps the input
+  // it had beside it.
+  if (session_.IsOpen() && ownSince_ && *ownSince_ == MainInput()) {
+    // Nothing to read.
+  } else if (!state_.FileChosen[1]) {
     const QString path = main_.AskInputFile();
     if (path.isEmpty() || !OpenFile(path)) return false;
   } else if (!session_.IsOpen() || !SameFile(session_.InputFile(), state_.InputFileName)) {
@@ -420,7 +496,7 @@ bool Form4::ShowOnMainInput() {
     // processing commands.
     if (read.kind == ReadOutcome::CannotOpen) main_.ReopenChoice(1);
     if (!read) return false;
-    Adopt(path);
+    Adopt();
   }
   show();
   raise();
@@ -430,11 +506,30 @@ bool Form4::ShowOnMainInput() {
 
 bool Form4::OpenFile(const QString& path) {
   if (!session_.Open(path, *messages_)) return false;
-  Adopt(path);
+  Adopt();
   return true;
 }
 
-void Form4::Adopt(const QString& path) {
+bool Form4::OpenLists(const QString& reference, const QString& measured) {
+  if (!session_.OpenLists(reference, measured, *messages_)) return false;
+  Adopt();
+  return true;
+}
+
+bool Form4::FitsMainWindow() const {
+  if (!session_.IsOpen() || !session_.ReferenceFile().isEmpty()) return false;
+  // Two records for each control point and one for each new point, as the
+  // main window's reader counts them; an own file fits always.
+  const ControlBlock& b = session_.Block();
+  return 2 * b.control.size() + b.newPoints.size() <= static_cast<std::size_t>(kMaxRecords);
+}
+
+QString Form4::MainInput() const {
+  return state_.FileChosen[1] ? state_.InputFileName : QString();
+}
+
+void Form4::Adopt() {
+  const QString& path = session_.InputFile();
   // The model of the main window's last computation on this file, if any.
   const bool sameAsMain =
       state_.SolutionCurrent && state_.FileChosen[1] && SameFile(state_.InputFileName, path);
@@ -447,19 +542,73 @@ void Form4::Adopt(const QString& path) {
   }
   const auto chosen = static_cast<Model>(models_->currentData().toInt());
   if (session_.CurrentModel() != chosen) session_.SetModel(chosen);
-  main_.TakeInputFile(path);
   undo_->clear();
   steps_->clear();
-  SetStatus(QString());
+  snooping_.reset();
+  if (FitsMainWindow()) {
+    main_.TakeInputFile(path);
+    ownSince_.reset();
+    SetStatus(QString());
+  } else {
+    // The main window keeps its input, which this window remembers, so
+    // that "Σημεία ελέγχου" comes back to these points while it stays.
+    ownSince_ = MainInput();
+    const ControlBlock& b = session_.Block();
+    SetStatus(
+        session_.ReferenceFile().isEmpty()
+            ? QStringLiteral("Το αρχείο μένει μόνο σε αυτό το παράθυρο: τα σημεία του χρειάζονται "
+                             "%1 εγγραφές, ενώ ο πίνακας σημείων του κύριου παραθύρου χωρά έως "
+                             "%2· το αρχείο εισόδου εκεί μένει όπως ήταν.")
+                  .arg(2 * b.control.size() + b.newPoints.size())
+                  .arg(kMaxRecords)
+            : QStringLiteral("Οι λίστες μένουν μόνο σε αυτό το παράθυρο: το κύριο παράθυρο "
+                             "διαβάζει ένα αρχείο εισόδου, και το δικό του μένει όπως ήταν."));
+  }
   Refresh(true);
 }
 
+QString Form4::AskExistingFile(const QString& title, const QStringList& filters, bool again) {
+  for (;;) {
+    OpenDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    UseGreekLabels(dialog);
+    dialog.setWindowTitle(title);
+    if (session_.IsOpen()) dialog.setDirectory(QFileInfo(session_.InputFile()).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    // One file for both would lose the points to the first report.
+    if (state_.FileChosen[2] && SameFile(path, state_.OutputFileName)) {
+      messages_->MessageBox(kInputIsOutput);
+      if (again) continue;
+      return {};
+    }
+    return path;
+  }
+}
+
 void Form4::ChooseOtherFile() {
-  const QString path = main_.AskInputFile();
-  // The main window's dialogs leave it active: this window comes back.
-  activateWindow();
+  const QString path = AskExistingFile(
+      QStringLiteral("Άλλο αρχείο εισόδου"),
+      {QStringLiteral("Αρχεία εισόδου (*)"), QStringLiteral("CSV (*.csv)"),
+       QStringLiteral("Σημεία γεωαναφοράς (*.points)")},
+      false);
   if (path.isEmpty()) return;
   OpenFile(path);
+}
+
+void Form4::ChooseLists() {
+  const QStringList filters = {QStringLiteral("Όλα τα αρχεία (*)"),
+                               QStringLiteral("Αρχεία κειμένου (*.txt)"),
+                               QStringLiteral("CSV (*.csv)")};
+  const QString reference =
+      AskExistingFile(QStringLiteral("Λίστα σημείων αναφοράς (id X Y)"), filters, true);
+  if (reference.isEmpty()) return;
+  const QString measured =
+      AskExistingFile(QStringLiteral("Λίστα μετρημένων σημείων (id x y)"), filters, true);
+  if (measured.isEmpty()) return;
+  OpenLists(reference, measured);
 }
 
 void Form4::ChooseModel(int listIndex) {
@@ -630,6 +779,7 @@ void Form4::RunSnooping() {
     lines.append(QStringLiteral("Εκτός τώρα: %1").arg(IdList(snooped->excluded)));
   }
   ShowSnooping(lines);
+  snooping_ = snooped;
   std::vector<Role> after = session_.Roles();
   if (after != before)
     PushRoles(before, std::move(after), QStringLiteral("αυτόματος έλεγχος"), true);
@@ -644,8 +794,18 @@ void Form4::WriteReportFile() {
     activateWindow();
     if (!state_.FileChosen[2]) return;
   }
+  // The main window cannot hold what it cannot read: for points of the
+  // window's own the report leaves its input, its points and its solution
+  // as they were, and only the report file's run goes on.
+  const std::optional<ProgramState> before =
+      FitsMainWindow() ? std::nullopt : std::optional<ProgramState>(state_);
   switch (session_.WriteReport(state_, *messages_)) {
     case ReportOutcome::Written:
+      if (before) {
+        const bool started = state_.OutputStarted;
+        state_ = *before;
+        state_.OutputStarted = started;
+      }
       SetStatus(QStringLiteral("Η αναφορά γράφτηκε στο %1").arg(state_.OutputFileName));
       break;
     case ReportOutcome::WriteFailed:
@@ -658,10 +818,127 @@ void Form4::WriteReportFile() {
   }
 }
 
+void Form4::WritePdfFile() {
+  if (!session_.IsOpen()) return;
+  const std::optional<Solution>& solution = session_.Current();
+  if (!solution) {
+    messages_->MessageBox(QString::fromUtf16(kNoSolutionText));
+    return;
+  }
+  const QString path = main_.AskPdfFile(this, session_.InputFile(), *messages_);
+  activateWindow();
+  if (path.isEmpty()) return;
+  // The steps belong to the fit only while it has the roles, the model and
+  // the sigmas the data snooping left.
+  const auto fromSnooping = [this](const Snooping& s) {
+    if (s.solution.model != session_.CurrentModel() || s.block.sigma != session_.Sigma())
+      return false;
+    const std::vector<ControlPair>& now = session_.Block().control;
+    if (s.block.control.size() != now.size()) return false;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (s.block.control[i].role != now[i].role || s.block.control[i].sigma != now[i].sigma)
+        return false;
+    return true;
+  };
+  PdfReportInput input;
+  input.title = session_.Title().trimmed();
+  input.inputFile = session_.InputFile();
+  input.date = QDate::currentDate();
+  input.solution = &*solution;
+  input.snooping = snooping_ && fromSnooping(*snooping_) ? &*snooping_ : nullptr;
+  // The report of the roles chosen here, the solution the window stands by,
+  // as its report to the output file is.
+  input.accepted = true;
+  input.decimal = windowing_.DecimalSeparator();
+  if (const std::optional<QString> failure = WritePdf(input, path)) {
+    messages_->MessageBox(QStringLiteral(" Δεν είναι δυνατή η εγγραφή της αναφοράς PDF: ") + path);
+    return;
+  }
+  SetStatus(QStringLiteral("Η αναφορά PDF γράφτηκε στο %1").arg(path));
+}
+
+void Form4::ExportFit() {
+  if (!session_.IsOpen()) return;
+  const std::optional<Solution>& solution = session_.Current();
+  if (!solution) {
+    messages_->MessageBox(QString::fromUtf16(kNoSolutionText));
+    return;
+  }
+  const QFileInfo input(session_.InputFile());
+  QString path;
+  for (;;) {
+    OpenDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const ExportFilter& f : kExportFilters) filters.append(QString::fromUtf16(f.filter));
+    dialog.setNameFilters(filters);
+    // A name without an extension gets the one of the filter chosen.
+    dialog.setDefaultSuffix(QString::fromLatin1(kExportFilters[0].suffix));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+      const auto at = filters.indexOf(f);
+      if (at >= 0)
+        dialog.setDefaultSuffix(
+            QString::fromLatin1(kExportFilters[static_cast<std::size_t>(at)].suffix));
+    });
+    UseGreekLabels(dialog);
+    dialog.setWindowTitle(QStringLiteral("Εξαγωγή της προσαρμογής"));
+    dialog.setDirectory(input.absolutePath());
+    dialog.selectFile(input.completeBaseName() + u'.' +
+                      QString::fromLatin1(kExportFilters[0].suffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    // An extension that names none of the formats is part of the name.
+    if (!exchange::LayersFormatOf(path) && !IsGcpFile(path)) {
+      path += u'.' + dialog.defaultSuffix();
+      if (QFileInfo(path).isFile() && !AskProgramQuestion(this, ReplaceFileText(
+                                                                    QFileInfo(path).fileName())))
+        continue;
+    }
+    const bool overInput =
+        SameFile(path, session_.InputFile()) ||
+        (!session_.ReferenceFile().isEmpty() && SameFile(path, session_.ReferenceFile())) ||
+        (state_.FileChosen[1] && SameFile(path, state_.InputFileName));
+    if (overInput) {
+      messages_->MessageBox(kExportIsInput);
+      continue;
+    }
+    if (state_.FileChosen[2] && SameFile(path, state_.OutputFileName)) {
+      messages_->MessageBox(kExportIsOutput);
+      continue;
+    }
+    break;
+  }
+  const std::optional<exchange::LayersFormat> format = exchange::LayersFormatOf(path);
+  // The reference system of a .points file read is the points' own;
+  // otherwise the one chosen once.
+  std::optional<QString> crs = session_.Crs();
+  if (crs->isEmpty()) crs = CrsOnce(this, format && exchange::NeedsCrs(*format));
+  if (!crs) return;
+  QString failure;
+  if (format) {
+    if (const std::optional<exchange::Failure> f = exchange::WriteLayers(*solution, path, *crs))
+      failure = f->reason.isEmpty() ? QStringLiteral("άγνωστη αιτία") : f->reason;
+  } else if (const std::optional<QString> f = WriteGcpFile(*solution, path, *crs)) {
+    failure = f->isEmpty() ? QStringLiteral("άγνωστη αιτία") : *f;
+  }
+  if (!failure.isEmpty()) {
+    messages_->MessageBox(
+        QStringLiteral(" Δεν είναι δυνατή η εξαγωγή στο αρχείο %1: %2").arg(path, failure));
+    return;
+  }
+  SetStatus(QStringLiteral("Η εξαγωγή γράφτηκε στο %1").arg(path));
+}
+
 void Form4::SaveAsInputFile() {
   if (!session_.IsOpen()) return;
   const QFileInfo input(session_.InputFile());
-  const QString suffix = input.suffix().isEmpty() ? QString() : u'.' + input.suffix();
+  // Points beyond the point table go into a CSV file.
+  QString suffix = input.suffix().isEmpty() ? QString() : u'.' + input.suffix();
+  const ControlBlock& block = session_.Block();
+  const bool large =
+      2 * block.control.size() + block.newPoints.size() > static_cast<std::size_t>(kMaxRecords);
+  if (large) suffix = QStringLiteral(".csv");
   const QString proposed =
       input.dir().filePath(input.completeBaseName() + QStringLiteral("-νέο") + suffix);
   for (;;) {
@@ -670,8 +947,17 @@ void Form4::SaveAsInputFile() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    const QString csv = QStringLiteral("CSV (*.csv)");
     dialog.setNameFilters(
-        {QStringLiteral("Όλα τα αρχεία (*)"), QStringLiteral("Αρχεία κειμένου (*.txt)")});
+        {QStringLiteral("Όλα τα αρχεία (*)"), QStringLiteral("Αρχεία κειμένου (*.txt)"), csv});
+    // A name without an extension, with the CSV filter chosen, is a CSV file.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, csv](const QString& f) {
+      dialog.setDefaultSuffix(f == csv ? QStringLiteral("csv") : QString());
+    });
+    if (large) {
+      dialog.selectNameFilter(csv);
+      dialog.setDefaultSuffix(QStringLiteral("csv"));
+    }
     UseGreekLabels(dialog);
     dialog.setWindowTitle(QStringLiteral("Αποθήκευση ως αρχείο εισόδου"));
     dialog.setDirectory(QFileInfo(proposed).absolutePath());
@@ -703,6 +989,9 @@ void Form4::SaveAsInputFile() {
       case ControlPointsSession::SaveOutcome::CannotWrite:
         messages_->MessageBox(kCannotWrite + path);
         return;
+      case ControlPointsSession::SaveOutcome::BeyondPointTable:
+        messages_->MessageBox(BeyondPointTableSaveText());
+        continue;
     }
     return;
   }
@@ -711,8 +1000,14 @@ void Form4::SaveAsInputFile() {
 void Form4::Refresh(bool newFile) {
   const QChar d = windowing_.DecimalSeparator();
   if (newFile) {
-    file_->setText(session_.InputFile());
-    file_->setToolTip(session_.InputFile());
+    if (session_.ReferenceFile().isEmpty()) {
+      file_->setText(session_.InputFile());
+      file_->setToolTip(session_.InputFile());
+    } else {
+      file_->setText(PairText(session_.ReferenceFile(), session_.InputFile()));
+      file_->setToolTip(QStringLiteral("Σημεία αναφοράς: %1\nΜετρημένα σημεία: %2")
+                            .arg(session_.ReferenceFile(), session_.InputFile()));
+    }
     title_->setText(session_.Title().trimmed());
   }
   model_->Show(session_, d, newFile);

@@ -4,8 +4,11 @@
 // picture and the lines follow at once. Role changes are undone with
 // Ctrl+Z and redone with Ctrl+Y or Ctrl+Shift+Z; the data snooping proposes
 // roles in one step; the report of the fit goes to the main window's output
-// file, and the roles can be saved as a new input file. The work itself is
-// the ControlPointsSession's; the window shows it.
+// file, and the roles can be saved as a new input file, and the fit exported
+// for GIS and CAD programs. Besides the program's own files the window reads
+// CSV files, georeferencer .points files and a pair of lists matched by
+// identifier, of any size. The work itself is the ControlPointsSession's;
+// the window shows it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include <QWidget>
 
 #include "adjust/ControlBlock.h"
+#include "adjust/Snooping.h"
 #include "commands/ControlPointsSession.h"
 #include "state/ProgramState.h"
 
@@ -54,19 +58,36 @@ class Form4 : public QWidget {
   // becomes the main window's input. Returns whether the window is shown.
   bool ShowOnMainInput();
 
-  // Reads `path` into the window, with the refusals of the processing
-  // commands; once read it becomes the main window's input, every control
-  // point in the fit and the undo history empty. A file not read leaves
-  // the window and the main window as they were. Returns whether it was
-  // read.
+  // Reads `path` into the window, in any of the input formats, with the
+  // refusals of the processing commands; once read it becomes the main
+  // window's input when the main window can read it too (FitsMainWindow),
+  // the undo history empty. A file not read leaves the window and the main
+  // window as they were. Returns whether it was read.
   bool OpenFile(const QString& path);
+  // Reads a reference list and a measured list matched by identifier, as
+  // OpenFile reads a file; the main window's input stays as it was.
+  bool OpenLists(const QString& reference, const QString& measured);
+  // Whether the main window can hold what the window has read: one file
+  // whose records fit its point table.
+  bool FitsMainWindow() const;
 
   // The buttons and the keys.
   void ChooseOtherFile();
+  // "Δύο λίστες…": the reference list, then the measured list, each in a
+  // dialog of its own; a cancelled step changes nothing.
+  void ChooseLists();
   void ChooseModel(int listIndex);
   void RunSnooping();
   void WriteReportFile();
+  // The report of the current solution as PDF, into a file asked for as the
+  // main window's "Αναφορά PDF" asks; with the data snooping's steps while
+  // the roles, the model and the sigmas are still the ones it left.
+  void WritePdfFile();
   void SaveAsInputFile();
+  // "Εξαγωγή…": the current solution's layers (GeoPackage, DXF, GeoJSON,
+  // KML, Shapefile) or the georeferencer's .points file, into a file asked
+  // for with a save dialog, in the reference system asked for once.
+  void ExportFit();
   // The role of the selected rows (the current one when none is selected),
   // as one step of the undo history.
   void SetSelectedRoles(Role role);
@@ -116,9 +137,15 @@ class Form4 : public QWidget {
   };
 
   void Build();
-  // What follows the read of `path`: the model, the main window's input,
-  // an empty undo history, the window shown anew.
-  void Adopt(const QString& path);
+  // What follows a read: the model, the main window's input, an empty undo
+  // history, the window shown anew.
+  void Adopt();
+  // An existing file asked for with the program's open dialog: `title`, the
+  // name filters, the refusal of the main window's report file. Empty when
+  // cancelled or refused.
+  QString AskExistingFile(const QString& title, const QStringList& filters, bool again);
+  // The main window's input file; empty when none is chosen.
+  QString MainInput() const;
   // Shows the session as it is now: the table, the picture and the lines.
   void Refresh(bool newFile);
   // One step of the undo history from the roles now set to `after`; with
@@ -147,9 +174,12 @@ class Form4 : public QWidget {
   QLabel* title_ = nullptr;
   QComboBox* models_ = nullptr;
   QPushButton* other_ = nullptr;
+  QPushButton* lists_ = nullptr;
   QPushButton* snoop_ = nullptr;
   QPushButton* report_ = nullptr;
   QPushButton* save_ = nullptr;
+  QPushButton* pdf_ = nullptr;
+  QPushButton* export_ = nullptr;
   QPushButton* undoButton_ = nullptr;
   QPushButton* redoButton_ = nullptr;
   QLineEdit* sigma_ = nullptr;
@@ -165,6 +195,11 @@ class Form4 : public QWidget {
   QLabel* status_ = nullptr;
   QSplitter* split_ = nullptr;
   bool splitterMoved_ = false;  // by hand
+  // The last data snooping of this file, for the PDF report.
+  std::optional<Snooping> snooping_;
+  // While the window holds a file (or lists) of its own, which the main
+  // window cannot take: the main window's input then, which it keeps.
+  std::optional<QString> ownSince_;
 };
 
 }  // namespace coordconv

@@ -8,7 +8,10 @@
 #include <QProgressDialog>
 
 #include "commands/TransformPoints.h"
+#include "exchange/Exchange.h"
 #include "state/SameFile.h"
+#include "ui/CrsChoice.h"
+#include "ui/OpenDialog.h"
 #include "ui/QtWindowing.h"
 
 namespace coordconv {
@@ -31,6 +34,36 @@ QString OutputIsReportText() {
       "αναφορά. Διάλεξε άλλο αρχείο.");
 }
 
+QStringList OutputFilters() {
+  return {QStringLiteral("Αρχείο κειμένου, όπως το αρχείο σημείων (*)"),
+          QStringLiteral("GeoPackage (*.gpkg)"), QStringLiteral("DXF (*.dxf)"),
+          QStringLiteral("GeoJSON (*.geojson)"), QStringLiteral("KML (*.kml)")};
+}
+
+namespace {
+
+// The output dialog: a text file like the points file, or a file of a GIS
+// format, by the filter chosen; a name without the filter's extension gets
+// it.
+QString ChooseOutput(QWidget* parent, const QString& caption, const QString& proposed) {
+  OpenDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  UseGreekLabels(dialog);
+  dialog.setWindowTitle(caption);
+  dialog.setNameFilters(OutputFilters());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+    const qsizetype dot = f.lastIndexOf(QStringLiteral("(*."));
+    dialog.setDefaultSuffix(dot < 0 ? QString() : f.mid(dot + 3).chopped(1));
+  });
+  dialog.setDirectory(QFileInfo(proposed).absolutePath());
+  dialog.selectFile(QFileInfo(proposed).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+}  // namespace
+
 void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent) {
   if (!s.SolutionCurrent || !s.SolutionAccepted) {
     w.MessageBox(NoSolutionForPointsText());
@@ -42,8 +75,8 @@ void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent) {
 
   QString output;
   for (;;) {
-    output = w.SaveFileDialog(QStringLiteral("Μετατροπή αρχείου σημείων: το αρχείο εξόδου"),
-                              ProposedOutputName(points));
+    output = ChooseOutput(parent, QStringLiteral("Μετατροπή αρχείου σημείων: το αρχείο εξόδου"),
+                          ProposedOutputName(points));
     if (output.isEmpty()) return;
     // The output may name none of the files the program holds: the points
     // file, the input file and the report file.
@@ -61,6 +94,12 @@ void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent) {
   PointsRequest request;
   request.pointsFile = points;
   request.outputFile = output;
+  // A GIS format: the CRS of the points, asked once and remembered.
+  if (const std::optional<exchange::LayersFormat> format = exchange::PointFileFormatOf(output)) {
+    const std::optional<QString> crs = CrsOnce(parent, exchange::NeedsCrs(*format));
+    if (!crs) return;
+    request.crs = *crs;
+  }
 
   // A long file shows its progress and can be cancelled; the output is
   // then not created.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +51,8 @@ std::set<std::string> ExpectedLayout() {
       "share/doc/coordconv2d/changelog.gz",
       "share/doc/coordconv2d/examples/example.txt",
       COORDCONV_INSTALL_LIBDIR "/coordconv2d/libcoordconv2d-picture.so",
+      COORDCONV_INSTALL_LIBDIR "/coordconv2d/libcoordconv2d-exchange.so",
+      COORDCONV_INSTALL_LIBDIR "/coordconv2d/libcoordconv2d-pdf.so",
   };
   if (COORDCONV_MANPAGES) {
     files.insert("share/man/man1/coordconv2d.1.gz");
@@ -146,6 +149,44 @@ TEST_P(InstallLayout, HoldsExactlyThePackagedFiles) {
     ExpectReproducibleGzip(at.filePath(QStringLiteral("share/man/man1/coordconv2d.1.gz")));
     ExpectReproducibleGzip(at.filePath(QStringLiteral("share/man/man1/coordconv2d-batch.1.gz")));
   }
+}
+
+// GDAL is the exchange module's alone: the package depends on Debian's
+// libgdal through the module (dpkg-shlibdeps reads it as cpack does), and
+// neither program links it, so that their other runs never load it.
+TEST(PackagingExchange, GdalComesWithTheModuleAlone) {
+  const QString module = QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so");
+  const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+  if (readelf.isEmpty()) GTEST_SKIP() << "readelf is not installed (binutils)";
+  const auto needed = [&readelf](const QString& file) {
+    return RunProgram(readelf, {QStringLiteral("-d"), file}).out;
+  };
+  EXPECT_TRUE(needed(module).contains("libgdal.so")) << "the module links GDAL";
+  for (const char* program : {"coordconv2d", "coordconv2d-batch"}) {
+    const QByteArray dynamic =
+        needed(QStringLiteral(COORDCONV_BINARY_DIR "/") + QString::fromLatin1(program));
+    EXPECT_TRUE(dynamic.contains("libQt6Core")) << program;
+    EXPECT_FALSE(dynamic.contains("libgdal")) << program << " links GDAL itself";
+    EXPECT_FALSE(dynamic.contains("libproj")) << program << " links PROJ itself";
+  }
+  const QString shlibdeps = QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps"));
+  if (shlibdeps.isEmpty()) GTEST_SKIP() << "dpkg-shlibdeps is not installed (dpkg-dev)";
+  // dpkg-shlibdeps wants a source package around the files, as cpack
+  // gives it one.
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("debian")));
+  ASSERT_TRUE(
+      testing::WriteBytes(scratch.filePath(QStringLiteral("debian/control")),
+                          "Source: coordconv2d\n\nPackage: coordconv2d\nArchitecture: any\n"));
+  QProcess p;
+  p.setWorkingDirectory(scratch.path());
+  p.start(shlibdeps, {QStringLiteral("-O"), module});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QString depends = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\blibgdal\\d+\\b")).match(depends).hasMatch())
+      << depends.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Packaging, InstallLayout,

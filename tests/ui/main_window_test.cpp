@@ -87,12 +87,12 @@ TEST_F(MainWindowTest, FocusStartsOnTheInputButtonAndFollowsTheButtons) {
     if (w->focusPolicy() & Qt::TabFocus) order.append(w->objectName());
     w = w->nextInFocusChain();
   } while (w != &Button("Β"));
-  EXPECT_EQ(order,
-            (QStringList{
-                QStringLiteral("Β"), QStringLiteral("Command1"), QStringLiteral("Command2"),
-                QStringLiteral("Command3"), QStringLiteral("Command4"), QStringLiteral("Command5"),
-                QStringLiteral("Command6"), QStringLiteral("Command10"), QStringLiteral("Command7"),
-                QStringLiteral("Command8"), QStringLiteral("Command9")}));
+  EXPECT_EQ(order, (QStringList{QStringLiteral("Β"), QStringLiteral("Command1"),
+                                QStringLiteral("Command2"), QStringLiteral("Command3"),
+                                QStringLiteral("Command4"), QStringLiteral("Command5"),
+                                QStringLiteral("Command6"), QStringLiteral("Command10"),
+                                QStringLiteral("Command11"), QStringLiteral("Command7"),
+                                QStringLiteral("Command8"), QStringLiteral("Command9")}));
 }
 
 TEST(MainWindowLoadTest, ClearsTheFlagsOfTheRun) {

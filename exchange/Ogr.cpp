@@ -1,0 +1,115 @@
+#include "exchange/Ogr.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <QFile>
+
+namespace coordconv::exchange {
+
+const char* DriverName(LayersFormat format) {
+  switch (format) {
+    case LayersFormat::GeoPackage:
+      return "GPKG";
+    case LayersFormat::Dxf:
+      return "DXF";
+    case LayersFormat::GeoJson:
+      return "GeoJSON";
+    case LayersFormat::Kml:
+      return "KML";
+    case LayersFormat::Shapefile:
+      break;
+  }
+  return "ESRI Shapefile";
+}
+
+namespace {
+
+std::filesystem::path PathOf(const QString& name) {
+  const QByteArray bytes = QFile::encodeName(name);
+  return std::filesystem::path(
+      std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+std::optional<Prepared> Prepare(LayersFormat format, const QString& path, const QString& crs,
+                                ModuleOutcome& outcome, QString& reason) {
+  RegisterDrivers();
+  Prepared p;
+  p.format = format;
+  if (!crs.trimmed().isEmpty()) {
+    auto srs = SpatialReference(crs);
+    if (!srs) {
+      outcome = ModuleOutcome::BadCrs;
+      reason = srs.error();
+      return std::nullopt;
+    }
+    p.crs = std::move(*srs);
+  }
+  if (NeedsCrs(format)) {
+    if (!p.crs) {
+      outcome = ModuleOutcome::NeedsCrs;
+      reason = QStringLiteral("GeoJSON and KML are in WGS84: the CRS is needed");
+      return std::nullopt;
+    }
+    p.output = Wgs84();
+    GdalErrors errors;
+    p.toWgs84.reset(OGRCreateCoordinateTransformation(p.crs.get(), p.output.get()));
+    if (!p.toWgs84) {
+      outcome = ModuleOutcome::BadCrs;
+      reason = errors.Reason(QStringLiteral("PROJ has no transformation of %1 to WGS84").arg(crs));
+      return std::nullopt;
+    }
+  } else if (p.crs) {
+    p.output.reset(p.crs->Clone());
+  }
+  QString target = path;
+  const bool folder = format == LayersFormat::Shapefile;
+  if (folder) target.chop(4);  // FOLDER.shp: the folder FOLDER
+  if (target.isEmpty() || target.endsWith(u'/')) {
+    outcome = ModuleOutcome::WriteFailed;
+    reason = QStringLiteral("%1 names no file").arg(path);
+    return std::nullopt;
+  }
+  auto staged = StagedTarget::Prepare(PathOf(target), folder);
+  if (!staged) {
+    outcome = ModuleOutcome::WriteFailed;
+    reason = staged.error();
+    return std::nullopt;
+  }
+  p.staged.emplace(std::move(*staged));
+  return p;
+}
+
+Dataset CreateDataset(const Prepared& p, const GdalErrors& errors, QString& reason) {
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(DriverName(p.format));
+  if (driver == nullptr) {
+    reason = QStringLiteral("GDAL has no %1 driver").arg(QString::fromLatin1(DriverName(p.format)));
+    return nullptr;
+  }
+  CPLStringList options;
+  // KML: the placemarks are named by the id.
+  if (p.format == LayersFormat::Kml) options.SetNameValue("NameField", "id");
+  Dataset ds(driver->Create(p.staged->WritePath().c_str(), 0, 0, 0, GDT_Unknown, options.List()));
+  if (!ds) reason = errors.Reason(QStringLiteral("GDAL cannot create the file"));
+  return ds;
+}
+
+std::string LabelStyle(const std::string& text, double size) {
+  std::string shown;
+  for (const char c : text) shown += c == '"' ? '\'' : c == '\\' ? '/' : c;
+  char number[32];
+  const auto end = std::to_chars(number, number + sizeof number, size).ptr;
+  return "LABEL(f:\"Arial\",t:\"" + shown + "\",s:" + std::string(number, end) + "g,p:1)";
+}
+
+double RoundDown125(double limit) {
+  if (!(limit > 0.0) || !std::isfinite(limit)) return 1.0;
+  const double base = std::pow(10.0, std::floor(std::log10(limit)));
+  for (const double m : {5.0, 2.0, 1.0})
+    if (m * base <= limit * (1.0 + 1e-9)) return m * base;
+  return base;
+}
+
+}  // namespace coordconv::exchange

@@ -1,0 +1,61 @@
+#include "ui/CrsChoice.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "exchange/Exchange.h"
+#include "ui/QtWindowing.h"
+
+namespace coordconv {
+
+QString CrsPromptText() {
+  return QStringLiteral("Σύστημα αναφοράς (π.χ. EPSG:2100 για το ΕΓΣΑ87):");
+}
+
+QString UnknownCrsText(const QString& crs, const QString& reason) {
+  return QStringLiteral(" Το σύστημα αναφοράς «%1» δεν είναι γνωστό (%2). Δώσε άλλο.")
+      .arg(crs, reason);
+}
+
+QString CrsRequiredText() {
+  return QStringLiteral(
+      " Τα αρχεία GeoJSON και KML είναι σε WGS84: χρειάζεται το σύστημα αναφοράς των "
+      "συντεταγμένων.");
+}
+
+QString RememberedCrs() { return QSettings().value(QLatin1String(kCrsSettingsKey)).toString(); }
+
+std::optional<QString> AskCrs(QWidget* parent, bool required) {
+  QString crs = RememberedCrs();
+  for (;;) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf16(kProgramName));
+    dialog.setLabelText(CrsPromptText());
+    dialog.setTextValue(crs);
+    dialog.setOkButtonText(QStringLiteral("Εντάξει"));
+    dialog.setCancelButtonText(QStringLiteral("Άκυρο"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    crs = dialog.textValue().trimmed();
+    if (crs.isEmpty()) {
+      if (!required) return crs;
+      QMessageBox::warning(parent, QString::fromUtf16(kProgramName), CrsRequiredText());
+      continue;
+    }
+    if (const std::optional<exchange::Failure> failure = exchange::CheckCrs(crs)) {
+      QMessageBox::warning(parent, QString::fromUtf16(kProgramName),
+                           UnknownCrsText(crs, failure->reason));
+      continue;
+    }
+    QSettings().setValue(QLatin1String(kCrsSettingsKey), crs);
+    return crs;
+  }
+}
+
+std::optional<QString> CrsOnce(QWidget* parent, bool required) {
+  const QString remembered = RememberedCrs();
+  if (!remembered.isEmpty()) return remembered;
+  return AskCrs(parent, required);
+}
+
+}  // namespace coordconv
