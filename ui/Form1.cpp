@@ -31,13 +31,11 @@ namespace {
 
 const QString kNone = QStringLiteral("Κανένα");
 const QString kAlreadyOpen = QStringLiteral(" File is already open");
-// The refusals of one file chosen for both: the first report would replace
+// The refusal of the input file chosen as the report file (and, below,
+// InputIsOutputText the other way round): the first report would replace
 // the points with the report.
 const QString kOutputIsInput = QStringLiteral(
     " Το αρχείο εξόδου δεν μπορεί να είναι το αρχείο εισόδου: η αναφορά θα έσβηνε τα σημεία του."
-    " Διάλεξε άλλο αρχείο.");
-const QString kInputIsOutput = QStringLiteral(
-    " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία του."
     " Διάλεξε άλλο αρχείο.");
 
 // The refusals of a PDF report chosen over the input or the report file, and
@@ -81,6 +79,12 @@ QLabel* MakeLabel(QWidget* frame, const QString& name, QRect place) {
 }
 
 }  // namespace
+
+QString InputIsOutputText() {
+  return QStringLiteral(
+      " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία "
+      "του. Διάλεξε άλλο αρχείο.");
+}
 
 Form1::Form1(ProgramState& state, QtWindowing& windowing)
     : QWidget(nullptr), state_(state), windowing_(windowing) {
@@ -193,7 +197,7 @@ void Form1::ChooseFile(int which, QString& fileName, QLabel& label) {
   // One file for both would lose the points to the first report.
   const QString& other = which == 1 ? state_.OutputFileName : state_.InputFileName;
   if (state_.FileChosen[3 - chosen] && SameFile(path, other)) {
-    windowing_.MessageBox(which == 1 ? kInputIsOutput : kOutputIsInput);
+    windowing_.MessageBox(which == 1 ? InputIsOutputText() : kOutputIsInput);
     return;
   }
   // A file other than the one that took this run's earlier reports is a new

@@ -18,6 +18,10 @@ class QPushButton;
 
 namespace coordconv {
 
+// The refusal of the report file chosen as the input file, wherever an
+// input file is chosen.
+QString InputIsOutputText();
+
 class Form3;
 class Form4;
 class QtWindowing;

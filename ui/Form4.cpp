@@ -88,12 +88,6 @@ std::vector<AnalysisLine> FailureLines(const ControlPointsSession& s) {
 
 const QString kCannotWrite = QStringLiteral(" Δεν είναι δυνατή η εγγραφή στο αρχείο: ");
 
-// The main window's refusal of its report file as the input, for the files
-// this window opens.
-const QString kInputIsOutput = QStringLiteral(
-    " Το αρχείο εισόδου δεν μπορεί να είναι το αρχείο εξόδου: η αναφορά θα έσβηνε τα σημεία του."
-    " Διάλεξε άλλο αρχείο.");
-
 // The refusals of an export over the input or the report file.
 const QString kExportIsInput = QStringLiteral(
     " Η εξαγωγή δεν μπορεί να γραφτεί στο αρχείο εισόδου: θα έσβηνε τα σημεία του."
@@ -109,9 +103,9 @@ struct ExportFilter {
   const char* suffix;
 };
 constexpr ExportFilter kExportFilters[] = {
-    {u"GeoPackage (*.gpkg)", "gpkg"},         {u"DXF για CAD (*.dxf)", "dxf"},
-    {u"GeoJSON (*.geojson)", "geojson"},      {u"KML (*.kml)", "kml"},
-    {u"Shapefile (*.shp)", "shp"},            {u"Σημεία γεωαναφοράς (*.points)", "points"},
+    {u"GeoPackage (*.gpkg)", "gpkg"},    {u"DXF για CAD (*.dxf)", "dxf"},
+    {u"GeoJSON (*.geojson)", "geojson"}, {u"KML (*.kml)", "kml"},
+    {u"Shapefile (*.shp)", "shp"},       {u"Σημεία γεωαναφοράς (*.points)", "points"},
 };
 
 bool IsGcpFile(const QString& path) {
@@ -122,8 +116,7 @@ bool IsGcpFile(const QString& path) {
 // after the reference list's path, when both are in one folder.
 QString PairText(const QString& reference, const QString& measured) {
   const QFileInfo r(reference), m(measured);
-  if (r.absolutePath() == m.absolutePath())
-    return reference + QStringLiteral(" + ") + m.fileName();
+  if (r.absolutePath() == m.absolutePath()) return reference + QStringLiteral(" + ") + m.fileName();
   return reference + QStringLiteral(" + ") + measured;
 }
 
@@ -474,9 +467,9 @@ void Form4::Build() {
   shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveAsInputFile(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_M)}, [this] { models_->setFocus(); });
 
-  QWidget* order[] = {other_,  lists_,      models_,     snoop_, report_,  pdf_,
-                      export_, save_,       sigma_,      correlations_, undoButton_,
-                      redoButton_, table_, picture_, linesArea,     steps_};
+  QWidget* order[] = {other_,  lists_,   models_,   snoop_,        report_,     pdf_,
+                      export_, save_,    sigma_,    correlations_, undoButton_, redoButton_,
+                      table_,  picture_, linesArea, steps_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   table_->setFocus();
 }
@@ -524,9 +517,7 @@ bool Form4::FitsMainWindow() const {
   return 2 * b.control.size() + b.newPoints.size() <= static_cast<std::size_t>(kMaxRecords);
 }
 
-QString Form4::MainInput() const {
-  return state_.FileChosen[1] ? state_.InputFileName : QString();
-}
+QString Form4::MainInput() const { return state_.FileChosen[1] ? state_.InputFileName : QString(); }
 
 void Form4::Adopt() {
   const QString& path = session_.InputFile();
@@ -580,7 +571,7 @@ QString Form4::AskExistingFile(const QString& title, const QStringList& filters,
     const QString path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
     // One file for both would lose the points to the first report.
     if (state_.FileChosen[2] && SameFile(path, state_.OutputFileName)) {
-      messages_->MessageBox(kInputIsOutput);
+      messages_->MessageBox(InputIsOutputText());
       if (again) continue;
       return {};
     }
@@ -589,11 +580,11 @@ QString Form4::AskExistingFile(const QString& title, const QStringList& filters,
 }
 
 void Form4::ChooseOtherFile() {
-  const QString path = AskExistingFile(
-      QStringLiteral("Άλλο αρχείο εισόδου"),
-      {QStringLiteral("Αρχεία εισόδου (*)"), QStringLiteral("CSV (*.csv)"),
-       QStringLiteral("Σημεία γεωαναφοράς (*.points)")},
-      false);
+  const QString path =
+      AskExistingFile(QStringLiteral("Άλλο αρχείο εισόδου"),
+                      {QStringLiteral("Αρχεία εισόδου (*)"), QStringLiteral("CSV (*.csv)"),
+                       QStringLiteral("Σημεία γεωαναφοράς (*.points)")},
+                      false);
   if (path.isEmpty()) return;
   OpenFile(path);
 }
@@ -891,8 +882,8 @@ void Form4::ExportFit() {
     // An extension that names none of the formats is part of the name.
     if (!exchange::LayersFormatOf(path) && !IsGcpFile(path)) {
       path += u'.' + dialog.defaultSuffix();
-      if (QFileInfo(path).isFile() && !AskProgramQuestion(this, ReplaceFileText(
-                                                                    QFileInfo(path).fileName())))
+      if (QFileInfo(path).isFile() &&
+          !AskProgramQuestion(this, ReplaceFileText(QFileInfo(path).fileName())))
         continue;
     }
     const bool overInput =

@@ -1,0 +1,583 @@
+// The control-points window's files beyond the program's own: CSV and
+// georeferencer .points files through "Άλλο αρχείο…", a pair of lists
+// through "Δύο λίστες…", each against the fit of the same points in an own
+// file, with the main window's input following only what it can read; and
+// "Εξαγωγή…", the fit's layers and the georeferencer's points written, with
+// its refusals and the reference system asked for once.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "commands/ControlBlockOf.h"
+#include "commands/ControlPointsSession.h"
+#include "exchange/Exchange.h"
+#include "state/ReadControlFile.h"
+#include "tests/support/FakeWindowing.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/UiTesting.h"
+#include "ui/CrsChoice.h"
+#include "ui/Form4.h"
+
+namespace coordconv {
+namespace {
+
+using testing::DialogScript;
+using testing::SeenDialog;
+
+const QString kNoSolution = QStringLiteral(" Δεν υπάρχει έγκυρη λύση για εγγραφή");
+const QString kExportIsInput = QStringLiteral(
+    " Η εξαγωγή δεν μπορεί να γραφτεί στο αρχείο εισόδου: θα έσβηνε τα σημεία του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kExportIsOutput = QStringLiteral(
+    " Η εξαγωγή δεν μπορεί να γραφτεί στο αρχείο εξόδου: θα έσβηνε τις αναφορές του."
+    " Διάλεξε άλλο αρχείο.");
+const QString kOnlyHere = QStringLiteral("μένει μόνο σε αυτό το παράθυρο");
+const QString kOnlyHerePair = QStringLiteral("Οι λίστες μένουν μόνο σε αυτό το παράθυρο");
+
+QString Number(double v) { return QString::number(v, 'g', 17); }
+
+// The control block of an own file, as the main window reads it.
+ControlBlock BlockOf(const QString& path) {
+  ProgramState s;
+  testing::FakeWindowing w;
+  s.InputFileName = path;
+  s.FileChosen[1] = true;
+  EXPECT_TRUE(ReadControlFile(s, w));
+  auto block = ControlBlockOf(s);
+  EXPECT_TRUE(block.has_value());
+  return block ? *block : ControlBlock{};
+}
+
+// The same points as a CSV control file, a georeferencer's file (no new
+// points there; its points numbered in file order) and two lists.
+QByteArray CsvOf(const ControlBlock& b) {
+  QString text = QStringLiteral("id;X;Y;x;y\n");
+  for (const ControlPair& p : b.control)
+    text += QStringLiteral("%1;%2;%3;%4;%5\n")
+                .arg(p.id)
+                .arg(Number(p.X), Number(p.Y), Number(p.x), Number(p.y));
+  for (const NewPoint& p : b.newPoints)
+    text += QStringLiteral("%1;;;%2;%3\n").arg(p.id).arg(Number(p.x), Number(p.y));
+  return text.toUtf8();
+}
+QByteArray GcpOf(const ControlBlock& b) {
+  QString text = QStringLiteral("mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n");
+  for (const ControlPair& p : b.control)
+    text += QStringLiteral("%1,%2,%3,%4,1,0,0,0\n")
+                .arg(Number(p.X), Number(p.Y), Number(p.x), Number(p.y));
+  return text.toUtf8();
+}
+QByteArray ReferenceListOf(const ControlBlock& b, std::int32_t extraId) {
+  QString text = QStringLiteral("%1 1000 2000\n").arg(extraId);
+  for (const ControlPair& p : b.control)
+    text += QStringLiteral("%1 %2 %3\n").arg(p.id).arg(Number(p.X), Number(p.Y));
+  return text.toUtf8();
+}
+QByteArray MeasuredListOf(const ControlBlock& b) {
+  QString text;
+  for (const ControlPair& p : b.control)
+    text += QStringLiteral("%1 %2 %3\n").arg(p.id).arg(Number(p.x), Number(p.y));
+  for (const NewPoint& p : b.newPoints)
+    text += QStringLiteral("%1 %2 %3\n").arg(p.id).arg(Number(p.x), Number(p.y));
+  return text.toUtf8();
+}
+
+// `n` control points of a similarity with small residuals, as CSV: 2n
+// records, beyond the main window's point table for n = 200.
+QByteArray LargeCsv(int n) {
+  QString text = QStringLiteral("id;X;Y;x;y\n");
+  for (int i = 1; i <= n; ++i) {
+    const double x = 100.0 * (i % 20), y = 100.0 * (i / 20);
+    const double noise = ((i * 7919) % 13 - 6) * 0.001;
+    const double X = 480000.0 + 0.9998 * x - 0.02 * y + noise;
+    const double Y = 4200000.0 + 0.02 * x + 0.9998 * y - noise;
+    text +=
+        QStringLiteral("%1;%2;%3;%4;%5\n").arg(i).arg(Number(X), Number(Y), Number(x), Number(y));
+  }
+  return text.toUtf8();
+}
+
+// The fits are equal to the bit: σ0, the coefficients and each residual;
+// the identifiers too unless the file numbers its points itself.
+void ExpectSameFit(const Solution& a, const Solution& b, bool sameIds = true) {
+  ASSERT_TRUE(a.sigma0.has_value());
+  ASSERT_TRUE(b.sigma0.has_value());
+  EXPECT_EQ(*a.sigma0, *b.sigma0);
+  EXPECT_EQ(a.A, b.A);
+  EXPECT_EQ(a.B, b.B);
+  ASSERT_EQ(a.points.size(), b.points.size());
+  for (std::size_t i = 0; i < a.points.size(); ++i) {
+    if (sameIds) {
+      EXPECT_EQ(a.points[i].id, b.points[i].id);
+    }
+    EXPECT_EQ(a.points[i].vx, b.points[i].vx);
+    EXPECT_EQ(a.points[i].vy, b.points[i].vy);
+  }
+}
+
+// Names the file in the save dialog, with the filter `filter` chosen as a
+// user chooses it when not empty, and saves; a question whether to replace
+// the file is answered "Ναι".
+DialogScript::Answer SaveAs(const QString& path, const QString& filter = QString()) {
+  return [path, filter](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << "expected the save dialog";
+    ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    if (!filter.isEmpty()) {
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(types, nullptr);
+      const int at = types->findText(filter);
+      ASSERT_GE(at, 0) << filter.toStdString();
+      types->setCurrentIndex(at);
+      emit types->activated(at);
+      emit types->textActivated(filter);
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box != nullptr && box->button(QMessageBox::Yes) != nullptr)
+        box->button(QMessageBox::Yes)->click();
+    });
+    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+        ->button(QDialogButtonBox::Save)
+        ->click();
+  };
+}
+
+class ControlPointsFilesTest : public testing::MainWindowTest {
+ protected:
+  void SetUp() override {
+    // The remembered reference system in a folder of the test's own, never
+    // in the user's settings.
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings().remove(QLatin1String(kCrsSettingsKey));
+    exchange::UseModuleFile(QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so"));
+    MainWindowTest::SetUp();
+    farPoint = Path("far-point.txt");
+    ASSERT_TRUE(
+        QFile::copy(testing::SourcePath(QStringLiteral("examples/far-point.txt")), farPoint));
+    block = BlockOf(farPoint);
+    ASSERT_EQ(block.control.size(), 14u);
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"));
+  }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QString Written(const QString& name, const QByteArray& bytes) const {
+    EXPECT_TRUE(testing::WriteBytes(Path(name), bytes));
+    return Path(name);
+  }
+
+  // Presses "Σημεία ελέγχου" with no input chosen and chooses `path`.
+  Form4& OpenWindow(const QString& path) {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(path));
+    Button("Command10").click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    Form4* form4 = form1->ControlPointsWindow();
+    EXPECT_TRUE(form4 != nullptr && form4->isVisible());
+    form4->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form4));
+    return *form4;
+  }
+  // "Άλλο αρχείο…" pressed and `path` chosen; the dialog seen.
+  static SeenDialog OpenOther(Form4& f, const QString& path, QStringList* messages = nullptr) {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(path));
+    if (messages != nullptr) script.Then(DialogScript::PressOk());
+    f.findChild<QPushButton*>(QStringLiteral("OtherFile"))->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    if (messages != nullptr) *messages = script.MessageTexts();
+    return script.seen.empty() ? SeenDialog{} : script.seen.front();
+  }
+  static QString FileLabel(Form4& f) {
+    return f.findChild<QLabel*>(QStringLiteral("FileLabel"))->text();
+  }
+  // "Ε&ξαγωγή…" pressed with the answers of `script`.
+  static void Export(Form4& f, DialogScript& script) {
+    f.findChild<QPushButton*>(QStringLiteral("Export"))->click();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+  }
+
+  QTemporaryDir dir;
+  QTemporaryDir settings;
+  QString farPoint;
+  ControlBlock block;
+};
+
+TEST_F(ControlPointsFilesTest, TheButtonsHaveTheirOwnKeysAndTheirPlaceInTheTabOrder) {
+  Form4& f = OpenWindow(farPoint);
+  auto* other = f.findChild<QPushButton*>(QStringLiteral("OtherFile"));
+  auto* lists = f.findChild<QPushButton*>(QStringLiteral("OtherLists"));
+  auto* exporting = f.findChild<QPushButton*>(QStringLiteral("Export"));
+  auto* pdf = f.findChild<QPushButton*>(QStringLiteral("PdfReport"));
+  auto* save = f.findChild<QPushButton*>(QStringLiteral("SaveAsInput"));
+  ASSERT_TRUE(other && lists && exporting && pdf && save);
+  EXPECT_EQ(lists->text(), QStringLiteral("&Δύο λίστες…"));
+  EXPECT_EQ(exporting->text(), QStringLiteral("Ε&ξαγωγή…"));
+  EXPECT_TRUE(lists->isVisible());
+  EXPECT_TRUE(exporting->isVisible());
+  // Beside the file's button, and between the report buttons and the save.
+  EXPECT_EQ(lists->y(), other->y());
+  EXPECT_GT(lists->x(), other->x());
+  EXPECT_EQ(exporting->y(), pdf->y());
+  EXPECT_GT(exporting->x(), pdf->x());
+  EXPECT_LT(exporting->x(), save->x());
+  EXPECT_EQ(other->nextInFocusChain(), lists);
+  EXPECT_EQ(pdf->nextInFocusChain(), exporting);
+  EXPECT_EQ(exporting->nextInFocusChain(), save);
+
+  // Every mnemonic and every key of the window's buttons and captions is
+  // its own.
+  QStringList mnemonics, keys;
+  for (const QPushButton* b : f.findChildren<QPushButton*>()) {
+    const QString text = b->text();
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp >= 0 && amp + 1 < text.size()) mnemonics.append(text.mid(amp + 1, 1).toLower());
+    const qsizetype open = b->toolTip().lastIndexOf(QStringLiteral("(Ctrl+"));
+    if (open >= 0) keys.append(b->toolTip().mid(open));
+  }
+  for (const QLabel* l : f.findChildren<QLabel*>()) {
+    const qsizetype amp = l->text().indexOf(u'&');
+    if (l->buddy() != nullptr && amp >= 0) mnemonics.append(l->text().mid(amp + 1, 1).toLower());
+  }
+  for (const QString& m : mnemonics) EXPECT_EQ(mnemonics.count(m), 1) << m.toStdString();
+  for (const QString& k : keys) EXPECT_EQ(keys.count(k), 1) << k.toStdString();
+  EXPECT_TRUE(keys.contains(QStringLiteral("(Ctrl+Shift+O).")));
+  EXPECT_TRUE(keys.contains(QStringLiteral("(Ctrl+Shift+E).")));
+
+  // And the keys open their dialogs.
+  {
+    DialogScript script;
+    script.Then(DialogScript::CancelFile());
+    QTest::keyClick(&f.Table(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].title, QStringLiteral("Λίστα σημείων αναφοράς (id X Y)"));
+  }
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  {
+    DialogScript script;
+    script.Then(DialogScript::CancelFile());
+    QTest::keyClick(&f.Table(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].title, QStringLiteral("Εξαγωγή της προσαρμογής"));
+  }
+}
+
+// A CSV and a .points file of the same points give the own file's fit, and,
+// fitting the point table, become the main window's input.
+TEST_F(ControlPointsFilesTest, CsvAndPointsFilesGiveTheOwnFilesFitAndBecomeTheMainInput) {
+  Form4& f = OpenWindow(farPoint);
+  ASSERT_TRUE(f.Session().Current().has_value());
+  const Solution own = *f.Session().Current();
+
+  const QString csv = Written(QStringLiteral("far-point.csv"), CsvOf(block));
+  const SeenDialog dialog = OpenOther(f, csv);
+  EXPECT_EQ(dialog.filters,
+            (QStringList{QStringLiteral("Αρχεία εισόδου (*)"), QStringLiteral("CSV (*.csv)"),
+                         QStringLiteral("Σημεία γεωαναφοράς (*.points)")}));
+  ASSERT_EQ(f.Session().InputFile(), csv);
+  ASSERT_TRUE(f.Session().Current().has_value());
+  ExpectSameFit(*f.Session().Current(), own);
+  EXPECT_EQ(f.Session().Current()->newPoints.size(), own.newPoints.size());
+  EXPECT_EQ(state.InputFileName, csv);
+  EXPECT_EQ(Caption("Label1(0)"), csv);
+  EXPECT_EQ(FileLabel(f), csv);
+  EXPECT_FALSE(f.StatusText().contains(kOnlyHere));
+
+  const QString gcp = Written(QStringLiteral("far-point.points"), GcpOf(block));
+  OpenOther(f, gcp);
+  ASSERT_EQ(f.Session().InputFile(), gcp);
+  ASSERT_TRUE(f.Session().Current().has_value());
+  ExpectSameFit(*f.Session().Current(), own, false);
+  EXPECT_EQ(state.InputFileName, gcp);
+  EXPECT_EQ(Caption("Label1(0)"), gcp);
+
+  // The main window reads it too, into the same fit.
+  DialogScript script;
+  script.Then(DialogScript::Type(QString()));
+  Button("Command2").click();
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(state.SolutionCurrent);
+  ExpectSameFit(*state.Solved, own, false);
+}
+
+// A file beyond the point table stays in the window: the main window keeps
+// its input through the report too, "Σημεία ελέγχου" comes back to the
+// file, and it is saved as CSV only.
+TEST_F(ControlPointsFilesTest, ALargeFileStaysInTheWindowAndIsSavedAsCsv) {
+  Form4& f = OpenWindow(farPoint);
+  const QString large = Written(QStringLiteral("large.csv"), LargeCsv(200));
+  OpenOther(f, large);
+  ASSERT_EQ(f.Session().InputFile(), large);
+  ASSERT_EQ(f.Session().Block().control.size(), 200u);
+  ASSERT_TRUE(f.Session().Current().has_value());
+  EXPECT_FALSE(f.FitsMainWindow());
+  EXPECT_EQ(state.InputFileName, farPoint);
+  EXPECT_EQ(Caption("Label1(0)"), farPoint);
+  EXPECT_TRUE(f.StatusText().startsWith(QStringLiteral("Το αρχείο ") + kOnlyHere))
+      << f.StatusText().toStdString();
+  EXPECT_TRUE(f.StatusText().contains(QStringLiteral("400")));
+
+  // The report goes to the report file; the main window keeps its input.
+  const QString report = Path("report.txt");
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(report));
+    f.WriteReportFile();
+    ASSERT_TRUE(script.Done());
+  }
+  EXPECT_FALSE(testing::ReadBytes(report).isEmpty());
+  EXPECT_TRUE(state.OutputStarted);
+  EXPECT_EQ(state.InputFileName, farPoint);
+  EXPECT_FALSE(state.SolutionCurrent);
+
+  f.close();
+  Button("Command10").click();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.Session().InputFile(), large) << "the window comes back to its own file";
+
+  // The program's own format cannot hold it: said, and the dialog comes
+  // back; CSV then, which reads back to the same block.
+  const Solution before = *f.Session().Current();
+  const QString own = Path("large-new.txt");
+  const QString saved = Path("large-new.csv");
+  {
+    DialogScript script;
+    script.Then(SaveAs(own)).Then(DialogScript::PressOk()).Then(SaveAs(saved));
+    f.SaveAsInputFile();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_EQ(script.MessageTexts(), QStringList{BeyondPointTableSaveText()});
+    ASSERT_FALSE(script.seen.empty());
+    EXPECT_TRUE(script.seen[0].filters.contains(QStringLiteral("CSV (*.csv)")));
+  }
+  EXPECT_FALSE(QFileInfo::exists(own));
+  ControlPointsSession back;
+  testing::FakeWindowing w;
+  ASSERT_TRUE(back.Open(saved, w));
+  ASSERT_TRUE(back.Current().has_value());
+  ExpectSameFit(*back.Current(), before);
+
+  // A name without an extension, with the CSV filter chosen, is a CSV file.
+  {
+    DialogScript script;
+    script.Then(SaveAs(Path("named"), QStringLiteral("CSV (*.csv)")));
+    f.SaveAsInputFile();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+  }
+  EXPECT_TRUE(QFileInfo::exists(Path("named.csv")));
+}
+
+// The pair in two steps: a cancelled second step changes nothing; both
+// chosen, the fit is the own file's, the note on the reference-only point
+// comes once, and the main window keeps its input, through the report too.
+TEST_F(ControlPointsFilesTest, TwoListsInTwoStepsGiveTheOwnFilesFitInTheWindowOnly) {
+  Form4& f = OpenWindow(farPoint);
+  const Solution own = *f.Session().Current();
+  const QString reference = Written(QStringLiteral("known.txt"), ReferenceListOf(block, 777));
+  const QString measured = Written(QStringLiteral("measured.txt"), MeasuredListOf(block));
+  auto* lists = f.findChild<QPushButton*>(QStringLiteral("OtherLists"));
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(reference)).Then(DialogScript::CancelFile());
+    lists->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].title, QStringLiteral("Λίστα σημείων αναφοράς (id X Y)"));
+    EXPECT_EQ(script.seen[1].title, QStringLiteral("Λίστα μετρημένων σημείων (id x y)"));
+  }
+  EXPECT_EQ(f.Session().InputFile(), farPoint);
+  EXPECT_TRUE(f.Session().ReferenceFile().isEmpty());
+  EXPECT_EQ(FileLabel(f), farPoint);
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(reference))
+        .Then(DialogScript::ChooseFile(measured))
+        .Then(DialogScript::PressOk());  // the note
+    lists->click();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    ASSERT_EQ(script.MessageTexts().size(), 1);
+    EXPECT_TRUE(script.MessageTexts()[0].contains(QStringLiteral("777")));
+  }
+  EXPECT_EQ(f.Session().ReferenceFile(), reference);
+  EXPECT_EQ(f.Session().InputFile(), measured);
+  ASSERT_TRUE(f.Session().Current().has_value());
+  ExpectSameFit(*f.Session().Current(), own);
+  EXPECT_TRUE(FileLabel(f).contains(QStringLiteral("known.txt")));
+  EXPECT_TRUE(FileLabel(f).contains(QStringLiteral("measured.txt")));
+  EXPECT_TRUE(f.StatusText().startsWith(kOnlyHerePair)) << f.StatusText().toStdString();
+  EXPECT_EQ(state.InputFileName, farPoint);
+  EXPECT_EQ(Caption("Label1(0)"), farPoint);
+
+  const QString report = Path("report.txt");
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(report));
+    f.WriteReportFile();
+    ASSERT_TRUE(script.Done());
+  }
+  EXPECT_FALSE(testing::ReadBytes(report).isEmpty());
+  EXPECT_EQ(state.InputFileName, farPoint) << "never a measured list as the main input";
+  EXPECT_TRUE(state.FileChosen[1]);
+
+  // An own file afterwards is both windows' input again.
+  OpenOther(f, farPoint);
+  EXPECT_TRUE(f.Session().ReferenceFile().isEmpty());
+  EXPECT_EQ(FileLabel(f), farPoint);
+  EXPECT_FALSE(f.StatusText().contains(kOnlyHere));
+}
+
+TEST_F(ControlPointsFilesTest, ExportWritesAGeoPackageAndAPointsFileThatReadsBack) {
+  Form4& f = OpenWindow(farPoint);
+  // A point left out, so that the points file carries a disabled one.
+  f.SetRole(13, Role::Excluded);
+  const Solution solution = *f.Session().Current();
+
+  // No CRS remembered: asked, an empty answer is none for a GeoPackage.
+  const QString gpkg = Path("fit.gpkg");
+  {
+    DialogScript script;
+    script.Then(SaveAs(gpkg)).Then(DialogScript::Type(QString()));
+    Export(f, script);
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].title, QStringLiteral("Εξαγωγή της προσαρμογής"));
+    EXPECT_EQ(
+        script.seen[0].filters,
+        (QStringList{QStringLiteral("GeoPackage (*.gpkg)"), QStringLiteral("DXF για CAD (*.dxf)"),
+                     QStringLiteral("GeoJSON (*.geojson)"), QStringLiteral("KML (*.kml)"),
+                     QStringLiteral("Shapefile (*.shp)"),
+                     QStringLiteral("Σημεία γεωαναφοράς (*.points)")}));
+    EXPECT_EQ(script.seen[1].kind, SeenDialog::Kind::Input);
+    EXPECT_EQ(script.seen[1].text, CrsPromptText());
+  }
+  EXPECT_TRUE(testing::ReadBytes(gpkg).startsWith(QByteArray("SQLite format 3\0", 16)));
+  EXPECT_EQ(f.StatusText(), QStringLiteral("Η εξαγωγή γράφτηκε στο %1").arg(gpkg));
+  EXPECT_TRUE(RememberedCrs().isEmpty());
+
+  // The georeferencer's file, its extension added from the filter chosen.
+  const QString points = Path("fit.points");
+  {
+    DialogScript script;
+    script.Then(SaveAs(Path("fit"), QStringLiteral("Σημεία γεωαναφοράς (*.points)")))
+        .Then(DialogScript::Type(QString()));
+    Export(f, script);
+  }
+  ASSERT_TRUE(QFileInfo::exists(points));
+  EXPECT_EQ(f.StatusText(), QStringLiteral("Η εξαγωγή γράφτηκε στο %1").arg(points));
+  ControlPointsSession back;
+  testing::FakeWindowing w;
+  ASSERT_TRUE(back.Open(points, w));
+  // The points in the fit first, then the one left out, each with its
+  // coordinates to the bit.
+  const std::vector<ControlPair>& read = back.Block().control;
+  ASSERT_EQ(read.size(), block.control.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ControlPair& p = block.control[i];
+    EXPECT_EQ(read[i].X, p.X);
+    EXPECT_EQ(read[i].Y, p.Y);
+    EXPECT_EQ(read[i].x, p.x);
+    EXPECT_EQ(read[i].y, p.y);
+    EXPECT_EQ(read[i].role, i == 13 ? Role::Excluded : Role::Control);
+  }
+  ASSERT_TRUE(back.Current().has_value());
+  ExpectSameFit(*back.Current(), solution, false);
+}
+
+TEST_F(ControlPointsFilesTest, GeoJsonAsksForTheCrsOnceAndRemembersIt) {
+  Form4& f = OpenWindow(farPoint);
+  const QString geojson = Path("fit.geojson");
+  {
+    // Required: an empty answer is refused, and asked again.
+    DialogScript script;
+    script.Then(SaveAs(geojson))
+        .Then(DialogScript::Type(QString()))
+        .Then(DialogScript::PressOk())
+        .Then(DialogScript::Type(QStringLiteral("EPSG:2100")));
+    Export(f, script);
+    EXPECT_EQ(script.MessageTexts(), QStringList{CrsRequiredText()});
+  }
+  EXPECT_EQ(RememberedCrs(), QStringLiteral("EPSG:2100"));
+  const QByteArray json = testing::ReadBytes(geojson);
+  EXPECT_TRUE(json.contains("FeatureCollection"));
+  EXPECT_TRUE(json.contains("control_points"));
+  EXPECT_EQ(f.StatusText(), QStringLiteral("Η εξαγωγή γράφτηκε στο %1").arg(geojson));
+
+  // The next export asks nothing more.
+  const QString kml = Path("fit.kml");
+  {
+    DialogScript script;
+    script.Then(SaveAs(kml));
+    Export(f, script);
+    EXPECT_EQ(script.seen.size(), 1u);
+  }
+  EXPECT_TRUE(testing::ReadBytes(kml).contains("<kml"));
+}
+
+TEST_F(ControlPointsFilesTest, ExportNeverOverTheInputOrTheReportNorWithoutASolution) {
+  // The window on a .points file, whose name an export could take.
+  const QString gcp = Written(QStringLiteral("far-point.points"), GcpOf(block));
+  Form4& f = OpenWindow(gcp);
+  const QString report = Path("report.kml");
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(report));
+    Button("Command1").click();
+    ASSERT_TRUE(script.Done());
+  }
+  QSettings().setValue(QLatin1String(kCrsSettingsKey), QStringLiteral("EPSG:2100"));
+  const QByteArray gcpBytes = testing::ReadBytes(gcp);
+  const QString dxf = Path("fit.dxf");
+  {
+    DialogScript script;
+    script.Then(SaveAs(gcp))
+        .Then(DialogScript::PressOk())
+        .Then(SaveAs(report))
+        .Then(DialogScript::PressOk())
+        .Then(SaveAs(dxf));
+    Export(f, script);
+    EXPECT_EQ(script.MessageTexts(), (QStringList{kExportIsInput, kExportIsOutput}));
+  }
+  EXPECT_EQ(testing::ReadBytes(gcp), gcpBytes);
+  EXPECT_FALSE(QFileInfo::exists(report) && QFileInfo(report).size() > 0);
+  EXPECT_TRUE(testing::ReadBytes(dxf).contains("CONTROL"));
+
+  // Without a solution the report button's refusal, and no dialog.
+  for (std::size_t i = 1; i < f.Session().Block().control.size(); ++i) f.SetRole(i, Role::Excluded);
+  ASSERT_FALSE(f.Session().Current().has_value());
+  DialogScript script;
+  script.Then(DialogScript::PressOk());
+  Export(f, script);
+  EXPECT_EQ(script.MessageTexts(), QStringList{kNoSolution});
+  ASSERT_EQ(script.seen.size(), 1u);
+}
+
+}  // namespace
+}  // namespace coordconv
