@@ -5,10 +5,11 @@
 #   make build        set up and build only
 #   make test-asan    the test suite built with AddressSanitizer and UBSan
 #   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60), then
-#                     the point-file fuzzer for FUZZ_POINTS_SECONDS (default
-#                     FUZZ_SECONDS), in FUZZ_WORKERS processes (default: up
-#                     to 8, one per core)
-#   make bench        the benchmarks (the control-points window's offscreen)
+#                     the point-file fuzzer for FUZZ_POINTS_SECONDS and the
+#                     table-reader fuzzer for FUZZ_TABLES_SECONDS (both by
+#                     default FUZZ_SECONDS), in FUZZ_WORKERS processes
+#                     (default: up to 8, one per core)
+#   make bench        the benchmarks (the control-points window and the PDF report offscreen)
 #   make screenshots  pictures of the three windows and the analysis panel into docs/
 #   make deb          the Debian package, checked by lintian, in build-deb/
 #   make format       clang-format over the sources
@@ -21,6 +22,7 @@ DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 FUZZ_POINTS_SECONDS ?= $(FUZZ_SECONDS)
+FUZZ_TABLES_SECONDS ?= $(FUZZ_SECONDS)
 FUZZ_WORKERS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n < 8 ? n : 8 )))
 DETECT_LEAKS ?= 1
 # The fuzzer's scratch files go to memory where the system offers it: an
@@ -87,12 +89,16 @@ test-asan: deps
 # run by all the processes together. Then the point-file fuzzer the same way
 # for FUZZ_POINTS_SECONDS: its findings are left as $(FUZZ_BUILD)/points-crash-*
 # (copy them to tests/fuzz/points_corpus/, which the test suite replays), its
-# new inputs collect in $(FUZZ_BUILD)/points-corpus.
+# new inputs collect in $(FUZZ_BUILD)/points-corpus. Last the table-reader
+# fuzzer (CSV control files, GCP files, two lists) for FUZZ_TABLES_SECONDS:
+# its findings are left as $(FUZZ_BUILD)/tables-crash-* (copy them to
+# tests/fuzz/tables_corpus/, which the test suite replays), its new inputs
+# collect in $(FUZZ_BUILD)/tables-corpus.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input fuzz_points
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/points-corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input fuzz_points fuzz_tables
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/points-corpus $(FUZZ_BUILD)/tables-corpus
 	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
 	  -print_final_stats=1 \
@@ -103,12 +109,20 @@ fuzz: deps
 	  -print_final_stats=1 \
 	  -dict=tests/fuzz/points.dict -artifact_prefix=$(FUZZ_BUILD)/points- \
 	  $(FUZZ_BUILD)/points-corpus tests/fuzz/points_corpus
+	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_tables -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_TABLES_SECONDS) \
+	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
+	  -print_final_stats=1 \
+	  -dict=tests/fuzz/tables.dict -artifact_prefix=$(FUZZ_BUILD)/tables- \
+	  $(FUZZ_BUILD)/tables-corpus tests/fuzz/tables_corpus
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_bench coordconv_window_bench coordconv2d-batch
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_bench coordconv_window_bench \
+	  coordconv_exchange_bench coordconv_pdf_bench coordconv2d-batch
 	./$(BENCH_BUILD)/bench/coordconv_bench $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_window_bench $(BENCH_ARGS)
+	./$(BENCH_BUILD)/bench/coordconv_exchange_bench $(BENCH_ARGS)
+	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_pdf_bench $(BENCH_ARGS)
 
 screenshots: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tests/test_ui --gtest_filter='Screenshots.*' \

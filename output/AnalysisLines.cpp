@@ -502,6 +502,50 @@ QString FixedNumber(double value, int decimals, QChar decimalSeparator) {
   return FormatNumber(value, pattern, decimalSeparator);
 }
 
+QString RoleName(Role role) {
+  switch (role) {
+    case Role::Control:
+      return QStringLiteral("ελέγχου");
+    case Role::Check:
+      return QStringLiteral("έλεγχος ακρίβειας");
+    case Role::Excluded:
+      return QStringLiteral("εκτός");
+  }
+  return {};
+}
+
+QStringList SnoopingStepLines(const Snooping& s, QChar d) {
+  const QString statistic = s.solution.outlierMethod == Solution::OutlierMethod::W
+                                ? QStringLiteral("|w|")
+                                : QStringLiteral("|τ|");
+  QStringList lines;
+  for (const SnoopStep& step : s.removed)
+    lines.append(
+        QStringLiteral("Εκτός το σημείο %1: %2 = %3 > κρίσιμη τιμή %4")
+            .arg(step.id)
+            .arg(statistic, FixedNumber(step.statistic, 2, d), FixedNumber(step.critical, 2, d)));
+  for (const std::int32_t id : s.reinserted)
+    lines.append(
+        QStringLiteral("Ξανά στην προσαρμογή το σημείο %1: μαζί του δεν υπάρχει ύποπτο σημείο")
+            .arg(id));
+  const Solution& last = s.solution;
+  if (s.removed.empty()) {
+    if (last.suspect && *last.suspect < last.points.size())
+      lines.append(QStringLiteral("Το ύποπτο σημείο %1 μένει: χωρίς αυτό δεν μένουν αρκετοί "
+                                  "βαθμοί ελευθερίας για τον έλεγχο.")
+                       .arg(last.points[*last.suspect].id));
+    else
+      lines.append(QStringLiteral("Κανένα ύποπτο σημείο: οι ρόλοι μένουν ως έχουν."));
+  } else if (s.excluded.empty()) {
+    lines.append(QStringLiteral("Κανένα σημείο δεν μένει εκτός."));
+  } else {
+    QStringList ids;
+    for (const std::int32_t id : s.excluded) ids.append(QString::number(id));
+    lines.append(QStringLiteral("Εκτός τώρα: %1").arg(ids.join(QStringLiteral(", "))));
+  }
+  return lines;
+}
+
 std::vector<AnalysisLine> AnalysisLines(const Solution& a, QChar decimalSeparator,
                                         AnalysisLineOptions options) {
   std::vector<AnalysisLine> out;

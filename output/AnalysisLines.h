@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "adjust/ControlBlock.h"
+#include "adjust/Snooping.h"
 #include "adjust/Solution.h"
 
 namespace coordconv {
@@ -49,5 +51,14 @@ QStringList AnalysisText(const std::vector<AnalysisLine>& lines);
 // A number with d decimals (0 <= d <= 12), rounded as the results window
 // rounds, with the given decimal separator.
 QString FixedNumber(double value, int decimals, QChar decimalSeparator);
+
+// A control point's role as the control-points window, its input files and
+// the PDF report name it: "ελέγχου", "έλεγχος ακρίβειας", "εκτός".
+QString RoleName(Role role);
+
+// The data snooping's steps in words, one line each: the points left out
+// with the test statistic (|τ|, or |w| with a-priori precision) and its
+// critical value, the points put back, and where it ended.
+QStringList SnoopingStepLines(const Snooping& snooping, QChar decimalSeparator);
 
 }  // namespace coordconv

@@ -227,18 +227,6 @@ QString Optional(const std::optional<double>& v, int decimals, QChar d) {
 
 QString ModelTitle(Model m) { return Utf16(PropertiesOf(m).title).trimmed(); }
 
-QString RoleText(Role role) {
-  switch (role) {
-    case Role::Control:
-      return QStringLiteral("ελέγχου");
-    case Role::Check:
-      return QStringLiteral("έλεγχος ακρίβειας");
-    case Role::Excluded:
-      return QStringLiteral("εκτός");
-  }
-  return {};
-}
-
 // The model's equations, x, y measured and X, Y reference coordinates.
 QStringList Equations(Model m) {
   switch (m) {
@@ -324,7 +312,7 @@ Table ControlTable(const Solution& a, QChar d) {
       unplaced.push_back(std::move(row));
   };
   for (const PointAnalysis& p : a.points) {
-    QString role = RoleText(Role::Control);
+    QString role = RoleName(Role::Control);
     if (p.suspect) role += QStringLiteral(", ύποπτο");
     if (p.Weak()) role += QStringLiteral(", ασθενής έλεγχος");
     const std::optional<double>& sx = w ? p.wX : p.tauX;
@@ -336,14 +324,14 @@ Table ControlTable(const Solution& a, QChar d) {
   }
   for (const CheckPointResult& c : a.checkPoints)
     place(c.index, {{QString::number(c.id), n3(c.X), n3(c.Y), n3(c.x), n3(c.y), n3(c.dX), n3(c.dY),
-                     QString(), QString(), QString(), QString(), RoleText(Role::Check)},
+                     QString(), QString(), QString(), QString(), RoleName(Role::Check)},
                     Tone::Normal});
   // The points left out take the places that remain, in file order.
   std::size_t next = 0;
   for (const ControlPair& c : a.excludedPairs) {
     while (next < total && byIndex[next]) ++next;
     place(next, {{QString::number(c.id), n3(c.X), n3(c.Y), n3(c.x), n3(c.y), QString(), QString(),
-                  QString(), QString(), QString(), QString(), RoleText(Role::Excluded)},
+                  QString(), QString(), QString(), QString(), RoleName(Role::Excluded)},
                  Tone::Muted});
   }
   for (std::optional<Row>& r : byIndex)
@@ -407,8 +395,8 @@ Table NewPointTable(const Solution& a, QChar d) {
     row.cells.append(QString::number(p.id));
     if (kinds)
       row.cells.append(p.kind == NewPointAnalysis::Kind::New     ? QStringLiteral("νέο")
-                       : p.kind == NewPointAnalysis::Kind::Check ? RoleText(Role::Check)
-                                                                 : RoleText(Role::Excluded));
+                       : p.kind == NewPointAnalysis::Kind::Check ? RoleName(Role::Check)
+                                                                 : RoleName(Role::Excluded));
     row.cells << FixedNumber(p.x, 3, d) << FixedNumber(p.y, 3, d)
               << FormatNumber(p.X, kNewXPattern, d) << FormatNumber(p.Y, kNewYPattern, d)
               << Optional(p.sdX, 3, d) << Optional(p.sdY, 3, d);
@@ -424,40 +412,6 @@ Table NewPointTable(const Solution& a, QChar d) {
     t.rows.push_back(std::move(row));
   }
   return t;
-}
-
-// The steps of the data snooping, in the words of the control-points
-// window.
-QStringList SnoopingSteps(const Snooping& s, QChar d) {
-  const QString statistic = s.solution.outlierMethod == Solution::OutlierMethod::W
-                                ? QStringLiteral("|w|")
-                                : QStringLiteral("|τ|");
-  QStringList lines;
-  for (const SnoopStep& step : s.removed)
-    lines.append(
-        QStringLiteral("Εκτός το σημείο %1: %2 = %3 > κρίσιμη τιμή %4")
-            .arg(step.id)
-            .arg(statistic, FixedNumber(step.statistic, 2, d), FixedNumber(step.critical, 2, d)));
-  for (const std::int32_t id : s.reinserted)
-    lines.append(
-        QStringLiteral("Ξανά στην προσαρμογή το σημείο %1: μαζί του δεν υπάρχει ύποπτο σημείο")
-            .arg(id));
-  const Solution& last = s.solution;
-  if (s.removed.empty()) {
-    if (last.suspect && *last.suspect < last.points.size())
-      lines.append(QStringLiteral("Το ύποπτο σημείο %1 μένει: χωρίς αυτό δεν μένουν αρκετοί "
-                                  "βαθμοί ελευθερίας για τον έλεγχο.")
-                       .arg(last.points[*last.suspect].id));
-    else
-      lines.append(QStringLiteral("Κανένα ύποπτο σημείο: οι ρόλοι μένουν ως έχουν."));
-  } else if (s.excluded.empty()) {
-    lines.append(QStringLiteral("Κανένα σημείο δεν μένει εκτός."));
-  } else {
-    QStringList ids;
-    for (const std::int32_t id : s.excluded) ids.append(QString::number(id));
-    lines.append(QStringLiteral("Εκτός τώρα: %1").arg(ids.join(QStringLiteral(", "))));
-  }
-  return lines;
 }
 
 // The definitions, as the analysis computes each figure (adjust/Solution.h).
@@ -622,7 +576,7 @@ void Compose(const PdfReportInput& in, Document& doc) {
   doc.Lines(group(Group::Outlier));
   if (in.snooping != nullptr) {
     doc.Text(QStringLiteral("Αυτόματος έλεγχος χονδροειδών σφαλμάτων, τα βήματα:"), Tone::Bold);
-    for (const QString& l : SnoopingSteps(*in.snooping, d)) doc.Text(QStringLiteral("   ") + l);
+    for (const QString& l : SnoopingStepLines(*in.snooping, d)) doc.Text(QStringLiteral("   ") + l);
   }
 
   doc.Heading(QStringLiteral("6. Σύγκριση μοντέλων"));

@@ -412,7 +412,8 @@ Expected<TableRead, Refusal> ReadGcpPoints(QStringView text) {
     const Where at{nullptr, lines[i].number};
     if (!SplitFields(lines[i].text, separator, fields, fault)) return Unexpected{at(fault)};
     double value = 0.0;
-    if (fields.empty() || ReadDecimal(fields[0], false, value) != NumberRead::Ok) {
+    if (fields.empty() ||
+        ReadDecimal(fields[0], AllowsDecimalComma(separator), value) != NumberRead::Ok) {
       if (auto r = GcpHeader(at, fields, columns)) return Unexpected{*r};
       ++i;
     }

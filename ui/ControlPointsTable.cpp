@@ -113,18 +113,6 @@ QString MarkTip(ControlPointsModel::Mark mark) {
 
 }  // namespace
 
-QString RoleName(Role role) {
-  switch (role) {
-    case Role::Control:
-      return QStringLiteral("ελέγχου");
-    case Role::Check:
-      return QStringLiteral("έλεγχος ακρίβειας");
-    case Role::Excluded:
-      return QStringLiteral("εκτός");
-  }
-  return {};
-}
-
 ControlPointsModel::ControlPointsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ControlPointsModel::Show(const ControlPointsSession& session, QChar decimalSeparator,

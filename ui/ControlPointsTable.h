@@ -14,13 +14,11 @@
 
 #include "adjust/ControlBlock.h"
 #include "adjust/Solution.h"
+#include "output/AnalysisLines.h"
 
 namespace coordconv {
 
 class ControlPointsSession;
-
-// The role's name as the window shows it.
-QString RoleName(Role role);
 
 class ControlPointsModel : public QAbstractTableModel {
  public:

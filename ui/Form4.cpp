@@ -55,12 +55,6 @@ QString Utf16(std::u16string_view text) {
 // A model's title without the blank that starts it in the results.
 QString ModelTitle(Model m) { return Utf16(PropertiesOf(m).title).trimmed(); }
 
-QString IdList(const std::vector<std::int32_t>& ids) {
-  QStringList list;
-  for (const std::int32_t id : ids) list.append(QString::number(id));
-  return list.join(QStringLiteral(", "));
-}
-
 // The lines in place of the analysis when the points in the fit cannot be
 // fitted.
 std::vector<AnalysisLine> FailureLines(const ControlPointsSession& s) {
@@ -748,27 +742,7 @@ void Form4::RunSnooping() {
     ShowSnooping(lines);
     return;
   }
-  for (const SnoopStep& s : snooped->removed)
-    lines.append(QStringLiteral("Εκτός το σημείο %1: |τ| = %2 > κρίσιμη τιμή %3")
-                     .arg(s.id)
-                     .arg(FixedNumber(s.statistic, 2, d), FixedNumber(s.critical, 2, d)));
-  for (const std::int32_t id : snooped->reinserted)
-    lines.append(
-        QStringLiteral("Ξανά στην προσαρμογή το σημείο %1: μαζί του δεν υπάρχει ύποπτο σημείο")
-            .arg(id));
-  const Solution& last = snooped->solution;
-  if (snooped->removed.empty()) {
-    if (last.suspect && *last.suspect < last.points.size())
-      lines.append(QStringLiteral("Το ύποπτο σημείο %1 μένει: χωρίς αυτό δεν μένουν αρκετοί "
-                                  "βαθμοί ελευθερίας για τον έλεγχο.")
-                       .arg(last.points[*last.suspect].id));
-    else
-      lines.append(QStringLiteral("Κανένα ύποπτο σημείο: οι ρόλοι μένουν ως έχουν."));
-  } else if (snooped->excluded.empty()) {
-    lines.append(QStringLiteral("Κανένα σημείο δεν μένει εκτός."));
-  } else {
-    lines.append(QStringLiteral("Εκτός τώρα: %1").arg(IdList(snooped->excluded)));
-  }
+  lines.append(SnoopingStepLines(*snooped, d));
   ShowSnooping(lines);
   snooping_ = snooped;
   std::vector<Role> after = session_.Roles();

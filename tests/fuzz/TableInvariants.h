@@ -10,6 +10,7 @@
 // through ReadControlFile or ReadControlLists with the point table as limit.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -54,8 +55,7 @@ inline std::string BlockDifference(const ControlBlock& a, const ControlBlock& b)
     if (!SameBits(p.X, q.X) || !SameBits(p.Y, q.Y)) return at("control X, Y", k);
     if (!SameBits(p.x, q.x) || !SameBits(p.y, q.y)) return at("control x, y", k);
     if (p.role != q.role) return at("control role", k);
-    if (p.sigma.has_value() != q.sigma.has_value() ||
-        (p.sigma && !SameBits(*p.sigma, *q.sigma))) {
+    if (p.sigma.has_value() != q.sigma.has_value() || (p.sigma && !SameBits(*p.sigma, *q.sigma))) {
       return at("control sigma", k);
     }
   }
@@ -116,14 +116,32 @@ inline std::string CheckCsvRoundTrip(const ControlBlock& b) {
   return {};
 }
 
+// A GCP block written without a header, with semicolons and decimal commas
+// as a spreadsheet of a Greek locale saves it, and read again gives itself.
+inline std::string CheckGcpDecimalComma(const ControlBlock& b) {
+  std::string out;
+  for (const ControlPair& p : b.control) {
+    for (const double v : {p.X, p.Y, p.x, p.y}) {
+      char buffer[32];
+      const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+      for (const char* c = buffer; c != r.ptr; ++c) out += *c == '.' ? ',' : *c;
+      out += ';';
+    }
+    out += p.role == Role::Excluded ? "0\n" : "1\n";
+  }
+  const auto again = detail::ReadGcpPoints(QString::fromLatin1(out));
+  if (!again) return "GCP file with decimal commas refused: " + again.error().text.toStdString();
+  if (auto d = BlockDifference(b, again->block); !d.empty()) return "GCP decimal commas: " + d;
+  return {};
+}
+
 // A refusal: the prefix that names `file` (the input file, or a list by its
 // name) and a line of the text.
 inline std::string CheckRefusal(const detail::Refusal& r, const QString& file, int lineCount) {
-  const QString prefix = QStringLiteral(" Σφάλμα στο αρχείο ") + file +
-                         QStringLiteral(", γραμμή %1: ").arg(r.line);
+  const QString prefix =
+      QStringLiteral(" Σφάλμα στο αρχείο ") + file + QStringLiteral(", γραμμή %1: ").arg(r.line);
   if (!r.text.startsWith(prefix)) {
-    return "refusal does not start with \"" + prefix.toStdString() +
-           "\": " + r.text.toStdString();
+    return "refusal does not start with \"" + prefix.toStdString() + "\": " + r.text.toStdString();
   }
   if (r.line < 1 || r.line > lineCount) {
     return "refusal names line " + std::to_string(r.line) + " of " + std::to_string(lineCount);
@@ -157,6 +175,7 @@ inline std::string CheckRead(const Expected<detail::TableRead, detail::Refusal>&
       if (read->block.control[k].sigma) return "GCP point with a sigma";
     }
     if (!read->block.newPoints.empty()) return "GCP file with new points";
+    if (auto r = CheckGcpDecimalComma(read->block); !r.empty()) return r;
   }
   return CheckCsvRoundTrip(read->block);
 }
@@ -267,9 +286,8 @@ inline std::string CheckThroughFiles(TableMode mode, std::string_view first,
       return "harness: cannot write the lists";
     }
   } else {
-    s.InputFileName =
-        folder.filePath(mode == TableMode::Csv ? QStringLiteral("input.csv")
-                                               : QStringLiteral("input.points"));
+    s.InputFileName = folder.filePath(mode == TableMode::Csv ? QStringLiteral("input.csv")
+                                                             : QStringLiteral("input.points"));
     if (!PutFileBytes(s.InputFileName, bytesOf(first))) return "harness: cannot write the file";
   }
 
@@ -297,8 +315,8 @@ inline std::string CheckThroughFiles(TableMode mode, std::string_view first,
       }
       const detail::InputFormat format = detail::DetectInputFormat(s.InputFileName, line);
       if (format == detail::InputFormat::Own) return "a .csv or .points file taken as own";
-      direct = format == detail::InputFormat::Csv ? detail::ReadCsvControl(a)
-                                                  : detail::ReadGcpPoints(a);
+      direct =
+          format == detail::InputFormat::Csv ? detail::ReadCsvControl(a) : detail::ReadGcpPoints(a);
     }
   }
 
