@@ -32,7 +32,8 @@ constexpr char kUsage[] =
     "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
     "[--plot FILE] INPUT REPORT\n"
     "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
-    "       coordconv2d-batch --model M [OPTIONS] --reference FILE --measured FILE [REPORT]\n"
+    "       coordconv2d-batch --model M [OPTIONS] --reference FILE --measured FILE\n"
+    "                         REPORT|--json\n"
     "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
     "                         [--xy-columns I,J] [--crs CRS] INPUT [OUTPUT]\n"
     "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
@@ -88,7 +89,7 @@ constexpr char kUsage[] =
     "of POINTS (id x y ..., or x y ...; separated by commas, semicolons, tabs or\n"
     "blanks) into OUTPUT, or standard output when OUTPUT is - or omitted; every\n"
     "other byte is kept. With --export, the fit is printed for PROJ, PDAL or a\n"
-    "world file.\n"
+    "world file. Both take --reference FILE --measured FILE in place of INPUT.\n"
     "\n"
     "  --transform POINTS  the points file to transform\n"
     "  --inverse           reference to measured coordinates\n"
@@ -191,13 +192,12 @@ Parsed Parse(const QStringList& args, Options& o) {
       QStringList{QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
                   QStringLiteral("--append"), QStringLiteral("--json")} +
       RoleFlags();
-  const QStringList valued =
-      QStringList{QStringLiteral("--model"),   QStringLiteral("--answer"),
-                  QStringLiteral("--plot"),    QStringLiteral("--pdf"),
-                  QStringLiteral("--layers"),  QStringLiteral("--gcp-out"),
-                  QStringLiteral("--crs"),     QStringLiteral("--reference"),
-                  QStringLiteral("--measured")} +
-      RoleValuedOptions();
+  const QStringList valued = QStringList{QStringLiteral("--model"),   QStringLiteral("--answer"),
+                                         QStringLiteral("--plot"),    QStringLiteral("--pdf"),
+                                         QStringLiteral("--layers"),  QStringLiteral("--gcp-out"),
+                                         QStringLiteral("--crs"),     QStringLiteral("--reference"),
+                                         QStringLiteral("--measured")} +
+                             RoleValuedOptions();
   const Arguments read = SplitArguments(args, flags, valued);
   for (const Option& a : read.options) {
     const QString& name = a.name;
@@ -289,8 +289,14 @@ int PrintAnalysisJson(const ProgramState& s, const std::optional<Snooping>& snoo
 bool WriteFurtherOutputs(const ProgramState& s, const Options& o, QChar decimal,
                          const std::optional<Snooping>& snooping) {
   if (!o.plot.isEmpty() && !WritePlot(s, o.plot, decimal, stderr)) return false;
-  if (!o.pdf.isEmpty() && !WritePdfReport(s, o.pdf, snooping, decimal, stderr)) return false;
-  if (!s.Solved) return o.layers.isEmpty() && o.gcpOut.isEmpty();
+  if (!o.pdf.isEmpty() && !WritePdfReport(s, o.pdf, snooping, decimal, stderr, o.reference))
+    return false;
+  if (!s.Solved && (!o.layers.isEmpty() || !o.gcpOut.isEmpty())) {
+    Complain(
+        QStringLiteral("the layers and the control points were not written: the solution "
+                       "cannot be analysed"));
+    return false;
+  }
   if (!o.layers.isEmpty()) {
     if (const auto failure = exchange::WriteLayers(*s.Solved, o.layers, o.crs)) {
       Complain(QStringLiteral("the layers %1 were not written: %2").arg(o.layers, failure->reason));

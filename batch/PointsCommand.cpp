@@ -1,10 +1,12 @@
 #include "batch/PointsCommand.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include <QList>
 #include <QString>
 
 #include "adjust/Model.h"
@@ -33,7 +35,9 @@ struct PointsOptions {
   int yColumn = 0;
   QString input;
   QString output;
-  QString crs;  // --crs
+  QString crs;        // --crs
+  QString reference;  // --reference, with --measured in place of INPUT
+  QString measured;
   RoleRequest roles;
 };
 
@@ -48,7 +52,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
   const QStringList valued =
       QStringList{QStringLiteral("--model"),      QStringLiteral("--transform"),
                   QStringLiteral("--export"),     QStringLiteral("--decimals"),
-                  QStringLiteral("--xy-columns"), QStringLiteral("--crs")} +
+                  QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
+                  QStringLiteral("--reference"),  QStringLiteral("--measured")} +
       RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
@@ -75,6 +80,12 @@ bool Parse(const QStringList& args, PointsOptions& o) {
         return false;
       }
       o.crs = *value;
+    } else if (name == QStringLiteral("--reference") || name == QStringLiteral("--measured")) {
+      if (value->isEmpty()) {
+        Complain(QStringLiteral("%1 needs a value").arg(name));
+        return false;
+      }
+      (name == QStringLiteral("--reference") ? o.reference : o.measured) = *value;
     } else if (name == QStringLiteral("--export")) {
       if (*value == QStringLiteral("proj")) {
         o.exportFormat = pointfile::ExportFormat::Proj;
@@ -119,6 +130,13 @@ bool Parse(const QStringList& args, PointsOptions& o) {
     Complain(QStringLiteral("--model is required"));
     return false;
   }
+  // The two lists stand in place of INPUT, and come together.
+  const bool lists = !o.reference.isEmpty() || !o.measured.isEmpty();
+  if (lists && (o.reference.isEmpty() || o.measured.isEmpty())) {
+    Complain(QStringLiteral("--reference FILE and --measured FILE come together"));
+    return false;
+  }
+  const qsizetype inputs = lists ? 0 : 1;
   if (o.exportFormat && !o.points.isEmpty()) {
     Complain(QStringLiteral("--transform and --export cannot be used together"));
     return false;
@@ -153,32 +171,46 @@ bool Parse(const QStringList& args, PointsOptions& o) {
               .arg(format, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
       return false;
     }
-    if (positional.size() != 1 || positional[0].isEmpty()) {
-      Complain(QStringLiteral("--export takes one INPUT file"));
+    if (positional.size() != inputs || (inputs == 1 && positional[0].isEmpty())) {
+      Complain(lists ? QStringLiteral("--export with --reference and --measured takes no INPUT")
+                     : QStringLiteral("--export takes one INPUT file"));
       return false;
     }
-    o.input = positional[0];
+    if (!lists) o.input = positional[0];
     return true;
   }
   if (o.points.isEmpty()) {
     Complain(QStringLiteral("--transform needs a POINTS file"));
     return false;
   }
-  if (positional.isEmpty() || positional.size() > 2 || positional[0].isEmpty() ||
-      (positional.size() == 2 && positional[1].isEmpty())) {
-    Complain(QStringLiteral("--transform takes an INPUT file and an optional OUTPUT"));
+  if (positional.size() < inputs || positional.size() > inputs + 1 ||
+      std::any_of(positional.begin(), positional.end(),
+                  [](const QString& p) { return p.isEmpty(); })) {
+    Complain(lists ? QStringLiteral("--transform with --reference and --measured takes no INPUT, "
+                                    "and an optional OUTPUT")
+                   : QStringLiteral("--transform takes an INPUT file and an optional OUTPUT"));
     return false;
   }
-  o.input = positional[0];
-  if (positional.size() == 2 && positional[1] != QStringLiteral("-")) o.output = positional[1];
+  if (!lists) o.input = positional[0];
+  if (positional.size() == inputs + 1 && positional[inputs] != QStringLiteral("-"))
+    o.output = positional[inputs];
   // POINTS "-" is standard input, no file.
   const QString pointsFile = o.points == QStringLiteral("-") ? QString() : o.points;
-  if (FirstSharedFile(
-          {{QStringLiteral("INPUT"), QStringLiteral("the points"), o.input},
-           {QStringLiteral("POINTS"), QStringLiteral("the points"), pointsFile}},
-          {{QStringLiteral("OUTPUT"), QStringLiteral("the transformed points"), o.output}})) {
-    Complain(QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT"));
-    return false;
+  const QList<CommandFile> inputFiles = {
+      {QStringLiteral("INPUT"), QStringLiteral("the points"), o.input},
+      {QStringLiteral("POINTS"), QStringLiteral("the points"), pointsFile},
+      {QStringLiteral("--reference FILE"), QStringLiteral("the reference points"), o.reference},
+      {QStringLiteral("--measured FILE"), QStringLiteral("the measured points"), o.measured}};
+  const QList<CommandFile> outputFiles = {
+      {QStringLiteral("OUTPUT"), QStringLiteral("the transformed points"), o.output}};
+  if (const std::optional<SharedFile> shared = FirstSharedFile(inputFiles, outputFiles)) {
+    // INPUT and POINTS keep the message they always had; a list is named.
+    if (shared->earlier.name == QStringLiteral("INPUT") ||
+        shared->earlier.name == QStringLiteral("POINTS")) {
+      Complain(QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT"));
+      return false;
+    }
+    return OutputsApart(inputFiles, outputFiles);
   }
   if (const std::optional<exchange::LayersFormat> format = exchange::PointFileFormatOf(o.output);
       format && exchange::NeedsCrs(*format) && o.crs.isEmpty()) {
@@ -211,9 +243,11 @@ bool IsPointsCommand(const QStringList& args) {
   // The options of either form that take the next argument as their value,
   // which is then no option of its own ("--answer --export" answers).
   const QStringList valued =
-      QStringList{QStringLiteral("--model"),      QStringLiteral("--answer"),
-                  QStringLiteral("--plot"),       QStringLiteral("--decimals"),
-                  QStringLiteral("--xy-columns"), QStringLiteral("--crs")} +
+      QStringList{
+          QStringLiteral("--model"),     QStringLiteral("--answer"),     QStringLiteral("--plot"),
+          QStringLiteral("--decimals"),  QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
+          QStringLiteral("--reference"), QStringLiteral("--measured"),   QStringLiteral("--pdf"),
+          QStringLiteral("--layers"),    QStringLiteral("--gcp-out")} +
       RoleValuedOptions();
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -236,13 +270,18 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
 
   // The fit of INPUT's control points, as a processing command makes it.
   ProgramState s;
-  s.InputFileName = o.input;
+  s.InputFileName = o.input.isEmpty() ? o.measured : o.input;
   s.FileChosen[1] = true;
   // Standard output carries the points or the export: the results lines
   // are dropped; messages go to standard error, and the acceptance question
   // is not asked (an empty answer accepts).
   TerminalWindowing w(QString(), nullptr, stderr);
-  if (!ReadControlFile(s, w)) return 3;
+  // Files of any size, as the other forms read them: the control block
+  // stands in place of the point table where the file is larger.
+  if (!(o.reference.isEmpty()
+            ? ReadControlFile(s, w, RecordLimit::Unlimited)
+            : ReadControlLists(s, w, o.reference, o.measured, RecordLimit::Unlimited)))
+    return 3;
   if (!RolesNameControlPoints(s, o.roles)) return 2;
   s.TransformKind = static_cast<std::int16_t>(PropertiesOf(*o.model).transformKind);
   o.roles.model = o.model;

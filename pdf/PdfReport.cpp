@@ -520,7 +520,11 @@ void Compose(const PdfReportInput& in, Document& doc) {
   doc.Title(QStringLiteral("Αναφορά μετασχηματισμού συντεταγμένων"));
   doc.Subtitle(in.title);
   doc.Text(QStringLiteral("Ημερομηνία: %1").arg(in.date.toString(QStringLiteral("dd/MM/yyyy"))));
-  doc.Text(QStringLiteral("Αρχείο εισόδου: %1").arg(QFileInfo(in.inputFile).fileName()));
+  if (in.referenceFile.isEmpty())
+    doc.Text(QStringLiteral("Αρχείο εισόδου: %1").arg(QFileInfo(in.inputFile).fileName()));
+  else
+    doc.Text(QStringLiteral("Αρχεία εισόδου: %1 (σημεία αναφοράς) και %2 (μετρημένα σημεία)")
+                 .arg(QFileInfo(in.referenceFile).fileName(), QFileInfo(in.inputFile).fileName()));
   doc.Text(QStringLiteral("Μετασχηματισμός: %1").arg(ModelTitle(a.model)));
   doc.Decision(in.accepted ? QStringLiteral("Απόφαση: η λύση έγινε δεκτή.")
                            : QStringLiteral("Απόφαση: η λύση απορρίφθηκε."),

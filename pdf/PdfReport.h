@@ -35,7 +35,10 @@ namespace coordconv {
 struct PdfReportInput {
   QString title;      // the input file's title; blanks at its end are dropped
   QString inputFile;  // the input file's path: the report names the file alone
-  QDate date;         // the date the report carries
+  // For two lists matched by identifier: the reference list's path, and
+  // inputFile the measured list's; empty otherwise.
+  QString referenceFile;
+  QDate date;  // the date the report carries
   // The fit; required.
   const Solution* solution = nullptr;
   // The data snooping that gave the roles of the fit, with its steps; none

@@ -808,6 +808,7 @@ void Form4::WritePdfFile() {
   PdfReportInput input;
   input.title = session_.Title().trimmed();
   input.inputFile = session_.InputFile();
+  input.referenceFile = session_.ReferenceFile();
   input.date = QDate::currentDate();
   input.solution = &*solution;
   input.snooping = snooping_ && fromSnooping(*snooping_) ? &*snooping_ : nullptr;
