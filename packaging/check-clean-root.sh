@@ -95,6 +95,14 @@ if in_root sh -c 'command -v ogrinfo' >/dev/null 2>&1; then
 fi
 echo "a GeoPackage of $(stat -c %s "$ROOT/tmp/points.gpkg") bytes"
 
+step "the batch command writes the PDF report (its PDF module), with a font embedded"
+in_root coordconv2d-batch --model similarity --pdf /tmp/fit.pdf \
+  /usr/share/doc/coordconv2d/examples/example.txt /tmp/report-pdf.txt >/dev/null ||
+  fail "--pdf failed"
+[ "$(head -c 5 "$ROOT/tmp/fit.pdf")" = "%PDF-" ] || fail "/tmp/fit.pdf is not a PDF"
+grep -aq "/FontFile2" "$ROOT/tmp/fit.pdf" || fail "/tmp/fit.pdf embeds no font"
+echo "a PDF of $(stat -c %s "$ROOT/tmp/fit.pdf") bytes, its font embedded"
+
 step "coordconv2d starts (offscreen, ended after 5 s)"
 install -d -m 700 "$ROOT/run/user/0"
 status=0
