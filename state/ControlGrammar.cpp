@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include "state/Cp1253.h"
+#include "state/NumberSyntax.h"
 #include "state/ProgramState.h"
 #include "state/ReadControlFile.h"
 
@@ -121,20 +122,15 @@ bool AsciiOf(QStringView field, std::string& ascii) {
   return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An optional sign, then digits; an empty field is 0.
 NumberRead ReadIdentifier(QStringView field, std::int32_t& value) {
   value = 0;
   if (field.isEmpty()) return NumberRead::Ok;
   std::string t;
   if (!AsciiOf(field, t)) return NumberRead::NotNumber;
-  std::size_t from = t[0] == '+' ? 1 : 0;  // from_chars takes "-" but not "+"
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return NumberRead::NotNumber;
-  for (; i < t.size(); ++i)
-    if (!IsDigit(t[i])) return NumberRead::NotNumber;
-  const auto [end, ec] = std::from_chars(t.data() + from, t.data() + t.size(), value);
+  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Integer);
+  if (!from) return NumberRead::NotNumber;
+  const auto [end, ec] = std::from_chars(t.data() + *from, t.data() + t.size(), value);
   if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
   if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
   return NumberRead::Ok;
@@ -149,24 +145,10 @@ NumberRead ReadCoordinate(QStringView field, double& value) {
   if (field.isEmpty()) return NumberRead::Ok;
   std::string t;
   if (!AsciiOf(field, t)) return NumberRead::NotNumber;
-  const std::size_t from = t[0] == '+' ? 1 : 0;
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  std::size_t digits = 0;
-  for (; i < t.size() && IsDigit(t[i]); ++i) ++digits;
-  if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && IsDigit(t[i]); ++i) ++digits;
-  }
-  if (digits == 0) return NumberRead::NotNumber;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i) ++expDigits;
-    if (expDigits == 0) return NumberRead::NotNumber;
-  }
-  if (i != t.size()) return NumberRead::NotNumber;
+  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Decimal);
+  if (!from) return NumberRead::NotNumber;
   const auto [end, ec] =
-      std::from_chars(t.data() + from, t.data() + t.size(), value, std::chars_format::general);
+      std::from_chars(t.data() + *from, t.data() + t.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
   if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
   return NumberRead::Ok;

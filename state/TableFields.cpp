@@ -7,6 +7,7 @@
 #include <QList>
 
 #include "state/Cp1253.h"
+#include "state/NumberSyntax.h"
 
 namespace coordconv::detail {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr int kShownLength = 24;
 
 bool IsLineEndChar(QChar c) { return c == u'\r' || c == u'\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Blanks around a field: spaces, and tabs unless a tab separates.
 bool IsPad(QChar c, Separator s) { return c == u' ' || (c == u'\t' && s != Separator::Tab); }
@@ -158,24 +158,10 @@ NumberRead ReadDecimal(QStringView field, bool decimalComma, double& value) {
     const std::size_t comma = t.find(',');
     if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) t[comma] = '.';
   }
-  const std::size_t from = t[0] == '+' ? 1 : 0;  // from_chars takes "-" but not "+"
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  std::size_t digits = 0;
-  for (; i < t.size() && IsDigit(t[i]); ++i) ++digits;
-  if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && IsDigit(t[i]); ++i) ++digits;
-  }
-  if (digits == 0) return NumberRead::NotNumber;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i) ++expDigits;
-    if (expDigits == 0) return NumberRead::NotNumber;
-  }
-  if (i != t.size()) return NumberRead::NotNumber;
+  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Decimal);
+  if (!from) return NumberRead::NotNumber;
   const auto [end, ec] =
-      std::from_chars(t.data() + from, t.data() + t.size(), value, std::chars_format::general);
+      std::from_chars(t.data() + *from, t.data() + t.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
   if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
   return NumberRead::Ok;
@@ -185,12 +171,9 @@ NumberRead ReadPointId(QStringView field, std::int32_t& value) {
   value = 0;
   std::string t;
   if (field.isEmpty() || !AsciiOf(field, t)) return NumberRead::NotNumber;
-  const std::size_t from = t[0] == '+' ? 1 : 0;
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return NumberRead::NotNumber;
-  for (; i < t.size(); ++i)
-    if (!IsDigit(t[i])) return NumberRead::NotNumber;
-  const auto [end, ec] = std::from_chars(t.data() + from, t.data() + t.size(), value);
+  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Integer);
+  if (!from) return NumberRead::NotNumber;
+  const auto [end, ec] = std::from_chars(t.data() + *from, t.data() + t.size(), value);
   if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
   if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
   return NumberRead::Ok;
