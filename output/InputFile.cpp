@@ -8,6 +8,7 @@
 #include <QList>
 
 #include "state/Cp1253.h"
+#include "state/TableFields.h"
 
 namespace coordconv {
 namespace {
@@ -35,18 +36,6 @@ QString TitleLine(const QString& title) {
   return t;
 }
 
-const char* CsvRole(Role role) {
-  switch (role) {
-    case Role::Control:
-      return "control";
-    case Role::Check:
-      return "check";
-    case Role::Excluded:
-      return "excluded";
-  }
-  return "control";
-}
-
 }  // namespace
 
 QByteArray ComposeCsvInputFile(const ControlBlock& block) {
@@ -58,7 +47,7 @@ QByteArray ComposeCsvInputFile(const ControlBlock& block) {
       Number(out, v);
     }
     out += ',';
-    out += CsvRole(p.role);
+    out += detail::RoleWord(p.role);
     out += ',';
     if (p.sigma) Number(out, *p.sigma);
     out += "\r\n";

@@ -20,26 +20,6 @@
 namespace coordconv::detail {
 namespace {
 
-// The most characters of an offending field quoted in a message.
-constexpr int kShownLength = 24;
-
-// An offending field as the message quotes it: characters the code page
-// cannot show and control characters become "?", and a long field is cut.
-QString Shown(QStringView field) {
-  QString shown;
-  int count = 0;
-  for (char32_t c : field.toUcs4()) {
-    if (count == kShownLength) {
-      shown += u'…';
-      break;
-    }
-    const bool printable = c >= 0x20 && c != 0x7F && InCp1253(c);
-    shown += printable ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
-    ++count;
-  }
-  return QStringLiteral("«") + shown + QStringLiteral("»");
-}
-
 // The line on which the file ends: a last line end opens no further line.
 int LastLine(const Scanner& sc) {
   return sc.line > 1 && IsLineEnd(sc.text.back()) ? sc.line - 1 : sc.line;
@@ -100,7 +80,7 @@ bool ReadTitle(Scanner& sc, QStringView& title, Refusal& error) {
     const qsizetype rest = sc.pos;
     SkipToSeparator(sc);
     error = AtLine(sc.line, QStringLiteral("περιττό κείμενο μετά τα εισαγωγικά, βρέθηκε ") +
-                                Shown(TrimmedRight(sc.text.sliced(rest, sc.pos - rest))));
+                                QuotedField(TrimmedRight(sc.text.sliced(rest, sc.pos - rest))));
     return false;
   }
   const qsizetype start = sc.pos;
@@ -171,10 +151,10 @@ bool ReadCoordinateField(Scanner& sc, std::int32_t id, int idLine, const QString
     case NumberRead::Ok:
       return true;
     case NumberRead::NotNumber:
-      error = AtLine(f.line, QStringLiteral("αναμένεται αριθμός, βρέθηκε ") + Shown(f.text));
+      error = AtLine(f.line, QStringLiteral("αναμένεται αριθμός, βρέθηκε ") + QuotedField(f.text));
       return false;
     case NumberRead::OutOfRange:
-      error = AtLine(f.line, QStringLiteral("ο αριθμός ") + Shown(f.text) +
+      error = AtLine(f.line, QStringLiteral("ο αριθμός ") + QuotedField(f.text) +
                                  QStringLiteral(" είναι εκτός ορίων"));
       return false;
   }
@@ -182,6 +162,23 @@ bool ReadCoordinateField(Scanner& sc, std::int32_t id, int idLine, const QString
 }
 
 }  // namespace
+
+QString QuotedField(QStringView field) {
+  // The most characters of an offending field quoted in a message.
+  constexpr int kQuotedLength = 24;
+  QString shown;
+  int count = 0;
+  for (char32_t c : field.toUcs4()) {
+    if (count == kQuotedLength) {
+      shown += u'…';
+      break;
+    }
+    const bool printable = c >= 0x20 && c != 0x7F && InCp1253(c);
+    shown += printable ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
+    ++count;
+  }
+  return QStringLiteral("«") + shown + QStringLiteral("»");
+}
 
 Refusal AtLine(int line, const QString& what) {
   return {line, QStringLiteral(" Σφάλμα στο αρχείο εισόδου, γραμμή %1: ").arg(line) + what};
@@ -211,10 +208,10 @@ bool Parse(QStringView text, ParsedFile& file, Refusal& error) {
         break;
       case NumberRead::NotNumber:
         error = AtLine(f.line, QStringLiteral("αναμένεται ακέραιος αριθμός σημείου, βρέθηκε ") +
-                                   Shown(f.text));
+                                   QuotedField(f.text));
         return false;
       case NumberRead::OutOfRange:
-        error = AtLine(f.line, QStringLiteral("ο αριθμός σημείου ") + Shown(f.text) +
+        error = AtLine(f.line, QStringLiteral("ο αριθμός σημείου ") + QuotedField(f.text) +
                                    QStringLiteral(" είναι εκτός ορίων"));
         return false;
     }

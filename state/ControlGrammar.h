@@ -45,6 +45,10 @@ struct Refusal {
 // `what`.
 Refusal AtLine(int line, const QString& what);
 
+// An offending field as a message quotes it: «...», the characters the code
+// page cannot show and control characters as "?", a long field cut.
+QString QuotedField(QStringView field);
+
 inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 inline bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 

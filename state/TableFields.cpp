@@ -6,13 +6,12 @@
 
 #include <QList>
 
+#include "state/ControlGrammar.h"
 #include "state/Cp1253.h"
 #include "state/NumberSyntax.h"
 
 namespace coordconv::detail {
 namespace {
-
-constexpr int kShownLength = 24;
 
 bool IsLineEndChar(QChar c) { return c == u'\r' || c == u'\n'; }
 
@@ -217,21 +216,6 @@ const char* RoleWord(Role role) {
       return "excluded";
   }
   return "control";
-}
-
-QString QuotedField(QStringView field) {
-  QString shown;
-  int count = 0;
-  for (char32_t c : field.toUcs4()) {
-    if (count == kShownLength) {
-      shown += u'…';
-      break;
-    }
-    const bool printable = c >= 0x20 && c != 0x7F && InCp1253(c);
-    shown += printable ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
-    ++count;
-  }
-  return QStringLiteral("«") + shown + QStringLiteral("»");
 }
 
 }  // namespace coordconv::detail

@@ -79,8 +79,7 @@ std::optional<Role> ReadRole(QStringView field);
 // The name of a role in a CSV file: "control", "check" or "excluded".
 const char* RoleWord(Role role);
 
-// An offending field as a message quotes it: «...», control characters as
-// "?", a long field cut.
-QString QuotedField(QStringView field);
+// QuotedField (state/ControlGrammar.h) quotes an offending field in the
+// messages, as the program's own reader does.
 
 }  // namespace coordconv::detail
