@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -18,7 +20,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "state/ProgramState.h"
@@ -99,6 +103,37 @@ class DialogScript {
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
       dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
           ->button(QDialogButtonBox::Open)
+          ->click();
+    };
+  }
+  // Names the file in a save dialog, with the filter `filter` chosen first,
+  // as a user chooses it, when not empty, and presses Save; with
+  // `replace`, a question whether to replace the file is answered "Ναι".
+  enum class Replace { Unasked, Yes };
+  static Answer SaveAs(const QString& path, const QString& filter = QString(),
+                       Replace replace = Replace::Unasked) {
+    return [path, filter, replace](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "expected the save dialog";
+      ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+      if (!filter.isEmpty()) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        const int at = types->findText(filter);
+        ASSERT_GE(at, 0) << filter.toStdString();
+        types->setCurrentIndex(at);
+        emit types->activated(at);
+        emit types->textActivated(filter);
+      }
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+      if (replace == Replace::Yes)
+        QTimer::singleShot(0, [] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box != nullptr && box->button(QMessageBox::Yes) != nullptr)
+            box->button(QMessageBox::Yes)->click();
+        });
+      dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+          ->button(QDialogButtonBox::Save)
           ->click();
     };
   }
@@ -205,6 +240,26 @@ class DialogScript {
   QWidget* last_ = nullptr;
   QWidget* pending_ = nullptr;  // came up inside an answer, since pendingSince_
   QElapsedTimer pendingSince_;
+};
+
+// The user's settings (QSettings) in a folder of the test's own while it
+// lives, never in the user's own; put back where they were at its end.
+class OwnSettings {
+ public:
+  OwnSettings() {
+    EXPECT_TRUE(folder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+  }
+  ~OwnSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"));
+  }
+  OwnSettings(const OwnSettings&) = delete;
+  OwnSettings& operator=(const OwnSettings&) = delete;
+  QString Path() const { return folder_.path(); }
+
+ private:
+  QTemporaryDir folder_;
 };
 
 // The main window as the program builds it, with the end of the run caught.

@@ -127,43 +127,17 @@ void ExpectSameFit(const Solution& a, const Solution& b, bool sameIds = true) {
   }
 }
 
-// Names the file in the save dialog, with the filter `filter` chosen as a
-// user chooses it when not empty, and saves; a question whether to replace
-// the file is answered "Ναι".
+// A save in this window's dialogs, the question whether to replace a file
+// answered "Ναι".
 DialogScript::Answer SaveAs(const QString& path, const QString& filter = QString()) {
-  return [path, filter](QWidget* w) {
-    auto* dialog = qobject_cast<QFileDialog*>(w);
-    ASSERT_NE(dialog, nullptr) << "expected the save dialog";
-    ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    if (!filter.isEmpty()) {
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      ASSERT_NE(types, nullptr);
-      const int at = types->findText(filter);
-      ASSERT_GE(at, 0) << filter.toStdString();
-      types->setCurrentIndex(at);
-      emit types->activated(at);
-      emit types->textActivated(filter);
-    }
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-    QTimer::singleShot(0, [] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box != nullptr && box->button(QMessageBox::Yes) != nullptr)
-        box->button(QMessageBox::Yes)->click();
-    });
-    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-        ->button(QDialogButtonBox::Save)
-        ->click();
-  };
+  return DialogScript::SaveAs(path, filter, DialogScript::Replace::Yes);
 }
 
 class ControlPointsFilesTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
-    // The remembered reference system in a folder of the test's own, never
-    // in the user's settings.
+    // The remembered reference system in the test's own settings.
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings().remove(QLatin1String(kCrsSettingsKey));
     exchange::UseModuleFile(QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so"));
     MainWindowTest::SetUp();
@@ -172,11 +146,6 @@ class ControlPointsFilesTest : public testing::MainWindowTest {
         QFile::copy(testing::SourcePath(QStringLiteral("examples/far-point.txt")), farPoint));
     block = BlockOf(farPoint);
     ASSERT_EQ(block.control.size(), 14u);
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"));
   }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -219,8 +188,8 @@ class ControlPointsFilesTest : public testing::MainWindowTest {
     EXPECT_EQ(script.unexpected, 0);
   }
 
+  testing::OwnSettings settings;
   QTemporaryDir dir;
-  QTemporaryDir settings;
   QString farPoint;
   ControlBlock block;
 };

@@ -26,46 +26,15 @@ using testing::DialogScript;
 using testing::MainWindowTest;
 using testing::SeenDialog;
 
-// Types `name` into the save dialog, with the filter `filter` chosen first
-// as a user chooses it when not empty, and presses Save.
-DialogScript::Answer SaveAs(const QString& name, const QString& filter = QString()) {
-  return [name, filter](QWidget* w) {
-    auto* dialog = qobject_cast<QFileDialog*>(w);
-    ASSERT_NE(dialog, nullptr) << "expected the save dialog";
-    ASSERT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    if (!filter.isEmpty()) {
-      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      ASSERT_NE(types, nullptr);
-      const int at = types->findText(filter);
-      ASSERT_GE(at, 0) << filter.toStdString();
-      types->setCurrentIndex(at);
-      emit types->activated(at);
-      emit types->textActivated(filter);
-    }
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-        ->button(QDialogButtonBox::Save)
-        ->click();
-  };
-}
-
 class PointsCommandGisTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    // The remembered reference system in a folder of the test's own, never
-    // in the user's settings.
+    // The remembered reference system in the test's own settings.
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings().remove(QLatin1String(kCrsSettingsKey));
     exchange::UseModuleFile(QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so"));
     MainWindowTest::SetUp();
     Solve();
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"));
   }
 
   // The example's similarity, accepted through the input box.
@@ -92,8 +61,8 @@ class PointsCommandGisTest : public MainWindowTest {
         .arg(path);
   }
 
+  testing::OwnSettings settings;
   QTemporaryDir dir;
-  QTemporaryDir settings;
 };
 
 // Points 15 and 16 of the example, in the measured system.
@@ -106,7 +75,8 @@ TEST_F(PointsCommandGisTest, AGeoPackageAsksForTheCrsOnceAndAKmlAfterItAsksNothi
   {
     DialogScript script;
     script.Then(DialogScript::ChooseFile(Path("job.csv")))
-        .Then(SaveAs(QStringLiteral("job-new"), QStringLiteral("GeoPackage (*.gpkg)")))
+        .Then(
+            DialogScript::SaveAs(QStringLiteral("job-new"), QStringLiteral("GeoPackage (*.gpkg)")))
         .Then(DialogScript::Type(QStringLiteral("EPSG:2100")))
         .Then(DialogScript::PressOk());
     Transform(script);
@@ -128,14 +98,14 @@ TEST_F(PointsCommandGisTest, AGeoPackageAsksForTheCrsOnceAndAKmlAfterItAsksNothi
   // Remembered, in the test's own settings.
   EXPECT_EQ(RememberedCrs(), QStringLiteral("EPSG:2100"));
   const QString settingsFile = QSettings().fileName();
-  EXPECT_TRUE(settingsFile.startsWith(settings.path() + u'/')) << settingsFile.toStdString();
+  EXPECT_TRUE(settingsFile.startsWith(settings.Path() + u'/')) << settingsFile.toStdString();
   EXPECT_TRUE(testing::ReadBytes(settingsFile).contains("EPSG:2100"));
 
   // A KML named in full under the text filter: no question.
   {
     DialogScript script;
     script.Then(DialogScript::ChooseFile(Path("job.csv")))
-        .Then(SaveAs(Path("job.kml")))
+        .Then(DialogScript::SaveAs(Path("job.kml")))
         .Then(DialogScript::PressOk());
     Transform(script);
     EXPECT_EQ(script.seen.size(), 3u);
@@ -154,7 +124,7 @@ TEST_F(PointsCommandGisTest, GeoJsonIsRefusedWithoutAKnownCrs) {
   {
     DialogScript script;
     script.Then(DialogScript::ChooseFile(Path("job.csv")))
-        .Then(SaveAs(geojson))
+        .Then(DialogScript::SaveAs(geojson))
         .Then(DialogScript::Type(QString()))
         .Then(DialogScript::PressOk())
         .Then(DialogScript::CancelInput());
@@ -173,7 +143,7 @@ TEST_F(PointsCommandGisTest, GeoJsonIsRefusedWithoutAKnownCrs) {
   {
     DialogScript script;
     script.Then(DialogScript::ChooseFile(Path("job.csv")))
-        .Then(SaveAs(geojson))
+        .Then(DialogScript::SaveAs(geojson))
         .Then(DialogScript::Type(unknown))
         .Then(DialogScript::PressOk())
         .Then(DialogScript::Type(QStringLiteral("EPSG:2100")))
@@ -197,7 +167,7 @@ TEST_F(PointsCommandGisTest, ATextOutputAsksForNoCrsAndKeepsTheDecimalCommas) {
       testing::WriteBytes(Path("job.txt"), "15;7650,00;420,00;3,50\n16;885,00;2400,00;4,25\n"));
   DialogScript script;
   script.Then(DialogScript::ChooseFile(Path("job.txt")))
-      .Then(SaveAs(Path("new.txt")))
+      .Then(DialogScript::SaveAs(Path("new.txt")))
       .Then(DialogScript::PressOk());
   Transform(script);
   EXPECT_EQ(script.seen.size(), 3u);
