@@ -89,6 +89,21 @@ struct PointSettings {
   pointfile::StreamBuffers one, four;  // the buffers of the two runs
 };
 
+// X = x + 1000, Y = y + 2000: the transformation of the tests whose
+// expected outputs are written by hand.
+inline pointfile::PlaneTransform ShiftTransform() {
+  pointfile::PlaneTransform t;
+  t.A = {1000, 1, 0, 0};
+  t.B = {2000, 0, 1, 0};
+  return t;
+}
+inline PointSettings ShiftSettings(pointfile::Options o = {}) {
+  PointSettings s;
+  s.options = o;
+  s.transform = ShiftTransform();
+  return s;
+}
+
 inline PointSettings SettingsOf(const unsigned char* b) {
   PointSettings s;
   s.options.decimals = b[0] % 18;

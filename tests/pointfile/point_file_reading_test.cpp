@@ -34,13 +34,7 @@ using fuzzing::RunStream;
 using fuzzing::StreamRun;
 
 // X = x + 1000, Y = y + 2000: the expected outputs can be written by hand.
-PointSettings Shift(Options o = {}) {
-  PointSettings s;
-  s.options = o;
-  s.transform.A = {1000, 1, 0, 0};
-  s.transform.B = {2000, 0, 1, 0};
-  return s;
-}
+PointSettings Shift(Options o = {}) { return fuzzing::ShiftSettings(o); }
 
 // The file through the stream on `threads` with the program's buffers.
 StreamRun Stream(const std::string& file, const PointSettings& s = Shift(), unsigned threads = 1,

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pointfile/PointFile.h"
+#include "tests/fuzz/PointInvariants.h"
 
 #if __has_include(<sched.h>)
 #include <sched.h>
@@ -26,12 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // X = x + 1000, Y = y + 2000: the expected outputs can be written by hand.
-PlaneTransform Shift() {
-  PlaneTransform t;
-  t.A = {1000, 1, 0, 0};
-  t.B = {2000, 0, 1, 0};
-  return t;
-}
+PlaneTransform Shift() { return fuzzing::ShiftTransform(); }
 
 class PointFileTest : public ::testing::Test {
  protected:
