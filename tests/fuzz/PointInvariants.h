@@ -222,13 +222,11 @@ inline bool PassesAsIs(std::string_view content, bool first) {
   return at == std::string_view::npos || content[at] == '#';
 }
 
-// The fields of a line as the documentation splits them: at the first comma,
-// semicolon or tab in it and at every other of that one, trimmed of blanks;
-// else at runs of blanks.
-inline std::vector<std::string_view> Fields(std::string_view s) {
-  const std::size_t at = s.find_first_of(",;\t");
+// The fields of a line at the separator `sep` (' ' for blanks), as the
+// documentation splits them.
+inline std::vector<std::string_view> FieldsAt(std::string_view s, char sep) {
   std::vector<std::string_view> fields;
-  if (at == std::string_view::npos) {
+  if (sep == ' ') {
     std::size_t i = 0;
     while (true) {
       while (i < s.size() && IsBlankByte(s[i])) ++i;
@@ -239,7 +237,6 @@ inline std::vector<std::string_view> Fields(std::string_view s) {
     }
     return fields;
   }
-  const char sep = s[at];
   std::size_t start = 0;
   while (true) {
     const std::size_t stop = std::min(s.find(sep, start), s.size());
@@ -251,6 +248,14 @@ inline std::vector<std::string_view> Fields(std::string_view s) {
     start = stop + 1;
   }
   return fields;
+}
+
+// The fields of a line as the documentation splits them: at the first comma,
+// semicolon or tab in it and at every other of that one, trimmed of blanks;
+// else at runs of blanks.
+inline std::vector<std::string_view> Fields(std::string_view s) {
+  const std::size_t at = s.find_first_of(",;\t");
+  return FieldsAt(s, at == std::string_view::npos ? ' ' : s[at]);
 }
 
 // Begins with a letter (an ASCII one or any byte above 127), after an
@@ -374,34 +379,6 @@ inline RecordsRun RunRecords(std::string_view file, const PointSettings& s, unsi
   run.ran = true;
   std::fclose(in);
   return run;
-}
-
-// The fields of a line at the separator `sep` (' ' for blanks), as the
-// documentation splits them.
-inline std::vector<std::string_view> FieldsAt(std::string_view s, char sep) {
-  std::vector<std::string_view> fields;
-  if (sep == ' ') {
-    std::size_t i = 0;
-    while (true) {
-      while (i < s.size() && IsBlankByte(s[i])) ++i;
-      if (i == s.size()) break;
-      const std::size_t start = i;
-      while (i < s.size() && !IsBlankByte(s[i])) ++i;
-      fields.push_back(s.substr(start, i - start));
-    }
-    return fields;
-  }
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t stop = std::min(s.find(sep, start), s.size());
-    std::string_view f = s.substr(start, stop - start);
-    while (!f.empty() && IsBlankByte(f.front())) f.remove_prefix(1);
-    while (!f.empty() && IsBlankByte(f.back())) f.remove_suffix(1);
-    fields.push_back(f);
-    if (stop == s.size()) break;
-    start = stop + 1;
-  }
-  return fields;
 }
 
 // A transformed coordinate as the text output writes it.
