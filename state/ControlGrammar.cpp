@@ -90,30 +90,13 @@ bool ReadTitle(Scanner& sc, QStringView& title, Refusal& error) {
   return true;
 }
 
-enum class NumberRead { Ok, NotNumber, OutOfRange };
-
-// The field as ASCII, or false when it holds anything else.
-bool AsciiOf(QStringView field, std::string& ascii) {
-  ascii.clear();
-  for (QChar c : field) {
-    if (c.unicode() >= 0x80) return false;
-    ascii += static_cast<char>(c.unicode());
-  }
-  return true;
-}
-
 // An optional sign, then digits; an empty field is 0.
 NumberRead ReadIdentifier(QStringView field, std::int32_t& value) {
   value = 0;
   if (field.isEmpty()) return NumberRead::Ok;
   std::string t;
   if (!AsciiOf(field, t)) return NumberRead::NotNumber;
-  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Integer);
-  if (!from) return NumberRead::NotNumber;
-  const auto [end, ec] = std::from_chars(t.data() + *from, t.data() + t.size(), value);
-  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
-  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
-  return NumberRead::Ok;
+  return ReadNumberText(t, value);
 }
 
 // An optional sign, digits with an optional "." (at least one digit), an
@@ -125,13 +108,7 @@ NumberRead ReadCoordinate(QStringView field, double& value) {
   if (field.isEmpty()) return NumberRead::Ok;
   std::string t;
   if (!AsciiOf(field, t)) return NumberRead::NotNumber;
-  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Decimal);
-  if (!from) return NumberRead::NotNumber;
-  const auto [end, ec] =
-      std::from_chars(t.data() + *from, t.data() + t.size(), value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
-  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
-  return NumberRead::Ok;
+  return ReadNumberText(t, value);
 }
 
 // Reads one coordinate of the record whose identifier is `id`; `name` is "X"

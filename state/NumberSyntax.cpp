@@ -1,5 +1,8 @@
 #include "state/NumberSyntax.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace coordconv::detail {
 namespace {
 
@@ -34,6 +37,39 @@ std::optional<std::size_t> NumberStart(std::string_view text, NumberForm form) {
   }
   if (i != text.size()) return std::nullopt;
   return plus ? 1 : 0;
+}
+
+bool AsciiOf(QStringView field, std::string& ascii) {
+  ascii.clear();
+  ascii.reserve(static_cast<std::size_t>(field.size()));
+  for (QChar c : field) {
+    if (c.unicode() >= 0x80) return false;
+    ascii += static_cast<char>(c.unicode());
+  }
+  return true;
+}
+
+namespace {
+
+template <class T, class... Format>
+NumberRead FromChars(std::string_view text, NumberForm form, T& value, Format... format) {
+  const std::optional<std::size_t> from = NumberStart(text, form);
+  if (!from) return NumberRead::NotNumber;
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data() + *from, last, value, format...);
+  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
+  if (ec != std::errc() || end != last) return NumberRead::NotNumber;
+  return NumberRead::Ok;
+}
+
+}  // namespace
+
+NumberRead ReadNumberText(std::string_view text, std::int32_t& value) {
+  return FromChars(text, NumberForm::Integer, value);
+}
+
+NumberRead ReadNumberText(std::string_view text, double& value) {
+  return FromChars(text, NumberForm::Decimal, value, std::chars_format::general);
 }
 
 }  // namespace coordconv::detail

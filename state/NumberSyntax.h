@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <QStringView>
 
 namespace coordconv::detail {
 
@@ -17,5 +21,17 @@ enum class NumberForm { Integer, Decimal };
 // to read it: past a leading "+", which from_chars does not take, at a "-",
 // which it does. None when `text` is not such a number.
 std::optional<std::size_t> NumberStart(std::string_view text, NumberForm form);
+
+enum class NumberRead { Ok, NotNumber, OutOfRange };
+
+// The field as ASCII, or false when it holds anything else.
+bool AsciiOf(QStringView field, std::string& ascii);
+
+// `text` read by std::from_chars as an integer within 32 bits, or as a
+// double: NotNumber when it is not a number of that form (NumberStart),
+// OutOfRange when its value lies beyond the type's range (a decimal too
+// small for a double among them, as from_chars reports it).
+NumberRead ReadNumberText(std::string_view text, std::int32_t& value);
+NumberRead ReadNumberText(std::string_view text, double& value);
 
 }  // namespace coordconv::detail

@@ -33,16 +33,6 @@ bool IsSeparatorChar(QChar c, Separator s) {
 }
 
 // The field as ASCII, or false when it holds anything else.
-bool AsciiOf(QStringView field, std::string& ascii) {
-  ascii.clear();
-  ascii.reserve(static_cast<std::size_t>(field.size()));
-  for (QChar c : field) {
-    if (c.unicode() >= 0x80) return false;
-    ascii += static_cast<char>(c.unicode());
-  }
-  return true;
-}
-
 // Case-folded, without accents (the combining marks of the canonical
 // decomposition dropped), trimmed and with inner blanks made one space.
 QString Folded(QStringView text) {
@@ -157,25 +147,14 @@ NumberRead ReadDecimal(QStringView field, bool decimalComma, double& value) {
     const std::size_t comma = t.find(',');
     if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) t[comma] = '.';
   }
-  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Decimal);
-  if (!from) return NumberRead::NotNumber;
-  const auto [end, ec] =
-      std::from_chars(t.data() + *from, t.data() + t.size(), value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
-  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
-  return NumberRead::Ok;
+  return ReadNumberText(t, value);
 }
 
 NumberRead ReadPointId(QStringView field, std::int32_t& value) {
   value = 0;
   std::string t;
   if (field.isEmpty() || !AsciiOf(field, t)) return NumberRead::NotNumber;
-  const std::optional<std::size_t> from = NumberStart(t, NumberForm::Integer);
-  if (!from) return NumberRead::NotNumber;
-  const auto [end, ec] = std::from_chars(t.data() + *from, t.data() + t.size(), value);
-  if (ec == std::errc::result_out_of_range) return NumberRead::OutOfRange;
-  if (ec != std::errc() || end != t.data() + t.size()) return NumberRead::NotNumber;
-  return NumberRead::Ok;
+  return ReadNumberText(t, value);
 }
 
 bool IsWord(QStringView field) {

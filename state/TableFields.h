@@ -21,6 +21,7 @@
 #include <QStringView>
 
 #include "adjust/ControlBlock.h"
+#include "state/NumberSyntax.h"
 
 namespace coordconv::detail {
 
@@ -52,8 +53,6 @@ inline bool AllowsDecimalComma(Separator s) {
 // close or text follows a closing quote.
 bool SplitFields(QStringView line, Separator separator, std::vector<QString>& fields,
                  QString& fault);
-
-enum class NumberRead { Ok, NotNumber, OutOfRange };
 
 // A coordinate: an optional sign, digits with an optional decimal point (at
 // least one digit), an optional exponent, as in the program's own files;
