@@ -1,31 +1,16 @@
 #include "pdf/PdfModule.h"
 
-#include <memory>
+#include <optional>
 #include <type_traits>
 
-#include <QGuiApplication>
+#include "plot/OffscreenGui.h"
 
 namespace coordconv {
 namespace {
 
-// Qt's own notes (a missing runtime folder, fonts) are not the command's
-// messages: only what the command says reaches standard error.
-void Quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) qt_message_output(type, context, message);
-}
-
 bool WriteReport(const PdfReportInput& input, const QString& path, QString& reason) {
-  // The fonts need a Gui application; a terminal has no display, so it
-  // draws offscreen whatever QT_QPA_PLATFORM says.
-  const QtMessageHandler previous = qInstallMessageHandler(Quiet);
-  std::unique_ptr<QGuiApplication> app;
-  static int argc = 3;
-  static char name[] = "coordconv2d-batch", platform[] = "-platform", offscreen[] = "offscreen";
-  static char* argv[] = {name, platform, offscreen, nullptr};
-  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
-  const std::optional<QString> failure = WritePdf(input, path);
-  app.reset();
-  qInstallMessageHandler(previous);
+  const std::optional<QString> failure =
+      WithOffscreenGui([&input, &path] { return WritePdf(input, path); });
   if (failure) reason = *failure;
   return !failure;
 }

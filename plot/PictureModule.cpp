@@ -1,32 +1,15 @@
 #include "plot/PictureModule.h"
 
-#include <memory>
-
-#include <QGuiApplication>
-
+#include "plot/OffscreenGui.h"
 #include "plot/SavePicture.h"
 
 namespace coordconv {
 namespace {
 
-// Qt's own notes (a missing runtime folder, fonts) are not the command's
-// messages: only what the command says reaches standard error.
-void Quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) qt_message_output(type, context, message);
-}
-
 int WritePicture(const Solution& analysis, const QString& path, QChar decimal, QString& reason) {
-  // The fonts need a Gui application; a terminal has no display, so it
-  // draws offscreen whatever QT_QPA_PLATFORM says.
-  const QtMessageHandler previous = qInstallMessageHandler(Quiet);
-  std::unique_ptr<QGuiApplication> app;
-  static int argc = 3;
-  static char name[] = "coordconv2d-batch", platform[] = "-platform", offscreen[] = "offscreen";
-  static char* argv[] = {name, platform, offscreen, nullptr};
-  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
-  const PictureOutcome outcome = SavePicture(analysis, path, decimal, &reason);
-  app.reset();
-  qInstallMessageHandler(previous);
+  const PictureOutcome outcome = WithOffscreenGui([&analysis, &path, decimal, &reason] {
+    return SavePicture(analysis, path, decimal, &reason);
+  });
   switch (outcome) {
     case PictureOutcome::Written:
       return static_cast<int>(PictureModuleOutcome::Written);
