@@ -1,0 +1,78 @@
+// Images of straight lines and curves under a plane map (PlaneMap.h), as
+// drawings and GIS datasets need them: exact where the image is a curve of
+// the same kind (an affine image of an ellipse is an ellipse), otherwise a
+// polyline through images of points of the curve, densified adaptively
+// until every chord lies within a tolerance of the image curve.
+//
+// Tolerance: the largest distance, in the image's units, between a chord
+// and the image of the piece of curve it stands for, measured at interior
+// samples of each piece; pieces are split until they pass, down to a
+// smallest parameter step, below which the image is refused.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "curves/PlaneMap.h"
+#include "outcome/Expected.h"
+
+namespace coordconv::curves {
+
+enum class CurveFailure {
+  NoImage,      // a point of the curve has no image under the map
+  TooFine,      // the tolerance was not met before the smallest step
+  NotFinite,    // a parameter of the curve is not finite
+};
+
+// A curve given by its points: p(t) for t in [t0, t1].
+using CurvePoints = std::function<Point2(double)>;
+
+// The image of the curve as a polyline: the images of p(t0) and p(t1) are
+// its first and last vertices, each chord within `tolerance` of the image.
+Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
+                                                         const CurvePoints& curve, double t0,
+                                                         double t1, double tolerance);
+
+// The straight segment a to b (ImageOfCurve of the segment; under a
+// conformal or affine map just the two images).
+Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, Point2 a,
+                                                           Point2 b, double tolerance);
+
+// An elliptical arc: centre, the end of its major axis relative to the
+// centre, the ratio of minor to major axis (0 < ratio <= 1), and the
+// parameters of its ends (radians; counter-clockwise from start to end, end
+// > start, a whole ellipse 0 to 2 pi). A circular arc of radius r from angle
+// a0 to a1 is {centre, (r, 0), 1, a0, a1}.
+struct EllipseArc {
+  Point2 centre;
+  Point2 major;
+  double ratio = 1.0;
+  double start = 0.0, end = 0.0;
+};
+
+// The point of the arc at parameter t.
+Point2 PointOf(const EllipseArc& arc, double t);
+
+// The exact image of an elliptical arc under an affine map with linear part
+// `linear` (its Jacobian) that takes the centre to `centreImage`: again an
+// elliptical arc, with its major axis the longer one and, when the map
+// reverses orientation (det < 0), its ends swapped so that it still runs
+// counter-clockwise over the same points.
+EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& linear, Point2 centreImage);
+
+// A polyline segment from a to b with DXF's bulge (tan of a quarter of the
+// included angle, positive counter-clockwise) as a circular arc; false when
+// the bulge is zero (a straight segment).
+bool ArcOfBulge(Point2 a, Point2 b, double bulge, EllipseArc& arc);
+
+// A B-spline or NURBS curve: degree, knots, control points and weights
+// (empty: all 1); the curve's point at t in [knots[degree], knots[n]].
+struct Spline {
+  int degree = 3;
+  std::vector<double> knots;
+  std::vector<Point2> control;
+  std::vector<double> weights;
+};
+Point2 PointOf(const Spline& spline, double t);
+
+}  // namespace coordconv::curves
