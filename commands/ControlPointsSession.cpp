@@ -202,6 +202,22 @@ ReadOutcome ControlPointsSession::Adopt(ProgramState&& read, ReadOutcome outcome
   return outcome;
 }
 
+void ControlPointsSession::OpenEmpty(const QString& title, const QString& crs) {
+  open_ = true;
+  inputFile_.clear();
+  referenceFile_.clear();
+  crs_ = crs;
+  title_ = title;
+  ownFormat_ = false;
+  block_ = ControlBlock{};
+  asRead_ = std::make_shared<const ControlBlock>(block_);
+  saved_.clear();
+  history_.Clear();
+  solution_.reset();
+  failure_.reset();
+  Changed(Change::File);
+}
+
 void ControlPointsSession::SetModel(Model model) {
   model_ = model;
   Changed(Change::Points);

@@ -85,6 +85,10 @@ class ControlPointsSession {
   // (ReadControlLists), as Open reads a file; InputFile() is then the
   // measured list and ReferenceFile() the reference list.
   ReadOutcome OpenLists(const QString& reference, const QString& measured, Windowing& w);
+  // Begins with no points at all, as for points digitized on a scan: the
+  // session is open, its history empty, with the title `title` and the
+  // reference system `crs` (empty: none); no input file.
+  void OpenEmpty(const QString& title, const QString& crs = QString());
   bool IsOpen() const { return open_; }
   const QString& InputFile() const { return inputFile_; }
   // The reference list of OpenLists; empty after Open.

@@ -1,0 +1,539 @@
+#include "ui/ScanWindow.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "adjust/ModelRegistry.h"
+#include "commands/ControlPointsSession.h"
+#include "input/GcpFile.h"
+#include "output/AnalysisLines.h"
+#include "ui/AnalysisPanel.h"
+#include "ui/ControlPointsTable.h"
+#include "ui/ControlPointsTexts.h"
+#include "ui/ProgramMessage.h"
+#include "ui/QtWindowing.h"
+#include "ui/ScanTexts.h"
+#include "ui/ScanTiles.h"
+#include "ui/ScanView.h"
+#include "ui/UiTexts.h"
+
+namespace coordconv {
+namespace {
+
+// The control-points window's colours of the roles and marks.
+const QColor kControl(Qt::white);
+const QColor kSuspect(0xd3, 0x2f, 0x2f);
+const QColor kWeak(0xef, 0x6c, 0x00);
+const QColor kCheck(0x80, 0xcb, 0xc4);
+const QColor kExcluded(0x8a, 0x8a, 0x8a);
+
+QToolButton* MakeTool(QWidget* parent, const char* name, const QString& text, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setText(text);
+  b->setToolTip(tip);
+  b->setAutoRaise(false);
+  return b;
+}
+
+// The scans' overviews that the program makes, apart from the user's files.
+QString OverviewFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("scans"));
+}
+
+// The measured displacement (dx, dy) whose image under the Jacobian j is
+// (dX, dY); none when j is singular.
+std::optional<std::pair<double, double>> Preimage(const Jacobian& j, double dX, double dY) {
+  const double det = j.dXdx * j.dYdy - j.dXdy * j.dYdx;
+  if (!(std::abs(det) > 0.0) || !std::isfinite(det)) return std::nullopt;
+  return std::pair{(j.dYdy * dX - j.dXdy * dY) / det, (j.dXdx * dY - j.dYdx * dX) / det};
+}
+
+}  // namespace
+
+ScanWindow::ScanWindow(ControlPointsSession& session, QtWindowing& windowing, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), windowing_(windowing) {
+  session_.SetRefitInWorker(true);
+  ask_ = [this](double x, double y, const PointEntry& proposal) {
+    return AskWithDialog(x, y, proposal);
+  };
+  Build();
+  listener_ = session_.AddListener([this](ControlPointsSession::Change) { Refresh(); });
+  const auto showHistory = [this] {
+    undo_->setEnabled(session_.History().CanUndo());
+    redo_->setEnabled(session_.History().CanRedo());
+  };
+  historyListener_ = session_.History().AddListener(showHistory);
+  showHistory();
+  Refresh();
+}
+
+ScanWindow::~ScanWindow() {
+  session_.RemoveListener(listener_);
+  session_.History().RemoveListener(historyListener_);
+  // The tiles' worker stops before the view that draws them goes.
+  view_->SetTiles(nullptr);
+  tiles_.reset();
+}
+
+void ScanWindow::Build() {
+  setObjectName(QStringLiteral("ScanWindow"));
+  setWindowTitle(scan_texts::EmptyTitle());
+  setMinimumSize(640, 420);
+  QSize size(1400, 860);
+  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.92);
+  resize(size.expandedTo(minimumSize()));
+
+  auto* open = MakeTool(this, "OpenScan", scan_texts::OpenScanButton(), scan_texts::OpenScanTip());
+  pan_ = MakeTool(this, "PanMode", scan_texts::PanButton(), scan_texts::PanTip());
+  add_ = MakeTool(this, "AddMode", scan_texts::AddPointButton(), scan_texts::AddPointTip());
+  pan_->setCheckable(true);
+  add_->setCheckable(true);
+  pan_->setChecked(true);
+  auto* fit = MakeTool(this, "FitView", scan_texts::FitButton(), scan_texts::FitTip());
+  auto* one = MakeTool(this, "OneToOne", scan_texts::OneToOneButton(), scan_texts::OneToOneTip());
+  auto* left = MakeTool(this, "TurnLeft", QStringLiteral("-5°"), scan_texts::TurnLeftTip());
+  auto* right = MakeTool(this, "TurnRight", QStringLiteral("+5°"), scan_texts::TurnRightTip());
+  undo_ = MakeTool(this, "Undo", scan_texts::UndoButton(), QString());
+  redo_ = MakeTool(this, "Redo", scan_texts::RedoButton(), QString());
+  auto* remove = MakeTool(this, "DeletePoint", scan_texts::DeleteButton(), scan_texts::DeleteTip());
+  auto* save = MakeTool(this, "SavePoints", scan_texts::SaveButton(), scan_texts::SaveTip());
+  auto* scaleCaption = new QLabel(scan_texts::ResidualScaleCaption(), this);
+  residualScale_ = new QDoubleSpinBox(this);
+  residualScale_->setObjectName(QStringLiteral("ResidualScale"));
+  residualScale_->setRange(1.0, 1e6);
+  residualScale_->setDecimals(0);
+  residualScale_->setValue(100.0);
+  residualScale_->setPrefix(QStringLiteral("x"));
+  scaleCaption->setBuddy(residualScale_);
+
+  // Two rows, so that every button shows whole at 1024 x 768: the scan and
+  // the view, then the points.
+  auto* tools = new QHBoxLayout;
+  tools->setSpacing(4);
+  for (QWidget* w : std::initializer_list<QWidget*>{open, pan_, add_, fit, one, left, right})
+    tools->addWidget(w);
+  tools->addStretch(1);
+  auto* edits = new QHBoxLayout;
+  edits->setSpacing(4);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{undo_, redo_, remove, save, scaleCaption, residualScale_})
+    edits->addWidget(w);
+  edits->addStretch(1);
+
+  view_ = new ScanView(this);
+  view_->setObjectName(QStringLiteral("ScanView"));
+  view_->SetResidualScale(residualScale_->value());
+  table_ = new QTableView(this);
+  table_->setObjectName(QStringLiteral("ScanPointsTable"));
+  model_ = new ControlPointsModel(table_);
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  table_->setItemDelegateForColumn(ControlPointsModel::kRole, new RoleDelegate(table_));
+  model_->SetRoleRequest([this](std::size_t index, Role role) { session_.SetRole(index, role); });
+  model_->SetSigmaRequest([this](std::size_t index, std::optional<double> sigma) {
+    session_.SetPointSigma(index, sigma);
+  });
+  model_->SetPointRequest([this](std::size_t index, const ControlPair& point) {
+    auto edited = session_.EditPoint(index, point);
+    if (!edited) status_->setText(EditRefusalText(edited.error()));
+    return edited.has_value();
+  });
+  lines_ = new AnalysisLinesView(this);
+  lines_->setObjectName(QStringLiteral("ScanLines"));
+  auto* linesArea = new QScrollArea(this);
+  linesArea->setWidget(lines_);
+  linesArea->setWidgetResizable(false);
+
+  auto* side = new QSplitter(Qt::Vertical, this);
+  side->addWidget(table_);
+  side->addWidget(linesArea);
+  side->setStretchFactor(0, 3);
+  side->setStretchFactor(1, 2);
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->addWidget(view_);
+  split->addWidget(side);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("ScanStatus"));
+  system_ = new QLabel(this);
+  cursor_ = new QLabel(this);
+  cursor_->setObjectName(QStringLiteral("ScanCursor"));
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(status_, 1);
+  bottom->addWidget(system_);
+  bottom->addWidget(cursor_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addLayout(tools);
+  layout->addLayout(edits);
+  layout->addWidget(split, 1);
+  layout->addLayout(bottom);
+
+  const auto setMode = [this](ScanView::Mode m) {
+    view_->SetMode(m);
+    pan_->setChecked(m == ScanView::Mode::Pan);
+    add_->setChecked(m == ScanView::Mode::AddControl);
+  };
+  connect(open, &QToolButton::clicked, this, [this] { ChooseScan(); });
+  connect(pan_, &QToolButton::clicked, this, [=] { setMode(ScanView::Mode::Pan); });
+  connect(add_, &QToolButton::clicked, this, [=] { setMode(ScanView::Mode::AddControl); });
+  connect(fit, &QToolButton::clicked, view_, &ScanView::FitToWindow);
+  connect(one, &QToolButton::clicked, view_, &ScanView::OneToOne);
+  connect(left, &QToolButton::clicked, this, [this] { view_->Rotate(-5.0); });
+  connect(right, &QToolButton::clicked, this, [this] { view_->Rotate(5.0); });
+  connect(undo_, &QToolButton::clicked, this, [this] { session_.History().Undo(); });
+  connect(redo_, &QToolButton::clicked, this, [this] { session_.History().Redo(); });
+  connect(remove, &QToolButton::clicked, this, [this] { DeleteSelected(); });
+  connect(save, &QToolButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, scan_texts::SaveTitle(), QString(),
+                                                      scan_texts::SaveFilter());
+    if (!path.isEmpty()) SavePoints(path);
+  });
+  connect(residualScale_, &QDoubleSpinBox::valueChanged, view_, &ScanView::SetResidualScale);
+  const auto shortcut = [this](const QKeySequence& keys, std::function<void()> f) {
+    auto* s = new QShortcut(keys, this);
+    connect(s, &QShortcut::activated, this, std::move(f));
+  };
+  shortcut(QKeySequence::Open, [this] { ChooseScan(); });
+  shortcut(QKeySequence::Undo, [this] { session_.History().Undo(); });
+  shortcut(QKeySequence::Redo, [this] { session_.History().Redo(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { session_.History().Redo(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [=] { setMode(ScanView::Mode::AddControl); });
+  shortcut(QKeySequence(Qt::Key_Escape), [=] { setMode(ScanView::Mode::Pan); });
+  shortcut(QKeySequence::Delete, [this] { DeleteSelected(); });
+  shortcut(QKeySequence::Save, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, scan_texts::SaveTitle(), QString(),
+                                                      scan_texts::SaveFilter());
+    if (!path.isEmpty()) SavePoints(path);
+  });
+
+  view_->clicked = [this](exchange::ScanPlace place) { AddPointAt(place); };
+  view_->dragged = [this](std::size_t index, exchange::ScanPlace place) {
+    MovePointTo(index, place);
+  };
+  view_->markerClicked = [this](std::size_t index) { SelectRow(index); };
+  view_->hovered = [this](exchange::ScanPlace place) {
+    if (tiles_ == nullptr) return;
+    const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+    const int decimals = tiles_->Info().geotransform ? 3 : 2;
+    const QChar d = windowing_.DecimalSeparator();
+    cursor_->setText(
+        scan_texts::CursorAt(FixedNumber(m.x, decimals, d), FixedNumber(m.y, decimals, d)));
+  };
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { ShowMarkers(); });
+  connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
+    const std::size_t i = static_cast<std::size_t>(index.row());
+    if (tiles_ == nullptr || i >= session_.Block().control.size()) return;
+    const ControlPair& p = session_.Block().control[i];
+    if (const auto place = exchange::PlaceOf(tiles_->Info(), p.x, p.y)) view_->CentreOn(*place);
+  });
+}
+
+const exchange::ScanInfo* ScanWindow::Info() const { return tiles_ ? &tiles_->Info() : nullptr; }
+
+bool ScanWindow::OpenScan(const QString& path) {
+  std::atomic<bool> cancelled{false};
+  std::atomic<int> done{-1};
+  std::mutex mutex;
+  std::optional<Expected<std::unique_ptr<exchange::ScanReader>, exchange::Failure>> result;
+  QEventLoop loop;
+  const QString cache = OverviewFolder();
+  std::thread worker([&] {
+    auto opened = exchange::OpenScan(path, cache, [&](double fraction) {
+      done = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000));
+      return !cancelled.load();
+    });
+    {
+      std::lock_guard lock(mutex);
+      result.emplace(std::move(opened));
+    }
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  QProgressDialog progress(scan_texts::BuildingOverviews(QFileInfo(path).fileName()),
+                           ui_texts::Cancel(), 0, 1000, this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(400);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.reset();
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &progress, [&] {
+    if (const int d = done.load(); d >= 0) progress.setValue(d);
+  });
+  connect(&progress, &QProgressDialog::canceled, &progress, [&] { cancelled = true; });
+  poll.start(100);
+  loop.exec();
+  worker.join();
+  poll.stop();
+  progress.close();
+  auto opened = std::move(*result);
+  if (!opened) {
+    windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
+    return false;
+  }
+  view_->SetTiles(nullptr);
+  tiles_ = std::make_unique<ScanTiles>(std::move(*opened), [this] { view_->update(); });
+  path_ = path;
+  setWindowTitle(scan_texts::WindowTitle(QFileInfo(path).fileName()));
+  system_->setText(tiles_->Info().geotransform ? scan_texts::GeoreferencedSystem()
+                                               : scan_texts::PixelSystem());
+  view_->SetTiles(tiles_.get());
+  ShowMarkers();
+  return true;
+}
+
+void ScanWindow::ChooseScan() {
+  const QString path = QFileDialog::getOpenFileName(this, scan_texts::OpenScanTitle(), QString(),
+                                                    scan_texts::ScanFilter());
+  if (!path.isEmpty()) OpenScan(path);
+}
+
+std::int32_t ScanWindow::NextIdentifier() const {
+  std::int32_t last = 0;
+  for (const ControlPair& p : session_.Block().control) last = std::max(last, p.id);
+  for (const NewPoint& p : session_.Block().newPoints) last = std::max(last, p.id);
+  return last < std::numeric_limits<std::int32_t>::max() ? last + 1 : 0;
+}
+
+std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double y,
+                                                                const PointEntry& proposal) {
+  const QChar d = windowing_.DecimalSeparator();
+  QDialog dialog(this);
+  dialog.setWindowTitle(scan_texts::PointDialogTitle());
+  auto* form = new QFormLayout(&dialog);
+  const int decimals = tiles_ && tiles_->Info().geotransform ? 3 : 2;
+  form->addRow(new QLabel(
+      scan_texts::MeasuredAt(FixedNumber(x, decimals, d), FixedNumber(y, decimals, d)), &dialog));
+  auto* id = new QLineEdit(QString::number(proposal.id), &dialog);
+  auto* known = new QLineEdit(proposal.X ? FixedNumber(*proposal.X, 3, d) : QString(), &dialog);
+  auto* knownY = new QLineEdit(proposal.Y ? FixedNumber(*proposal.Y, 3, d) : QString(), &dialog);
+  auto* sigma = new QLineEdit(&dialog);
+  form->addRow(scan_texts::IdentifierCaption(), id);
+  form->addRow(scan_texts::KnownXCaption(), known);
+  form->addRow(scan_texts::KnownYCaption(), knownY);
+  form->addRow(scan_texts::SigmaCaption(), sigma);
+  if (proposal.X) form->addRow(new QLabel(scan_texts::PredictedNote(), &dialog));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(ui_texts::Ok());
+  buttons->button(QDialogButtonBox::Cancel)->setText(ui_texts::Cancel());
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  PointEntry entry;
+  auto* error = new QLabel(&dialog);
+  error->setStyleSheet(QStringLiteral("color: #b00020"));
+  form->addRow(error);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    bool ok = false;
+    const int n = id->text().trimmed().toInt(&ok);
+    const auto X = ParseCoordinate(known->text().trimmed());
+    const auto Y = ParseCoordinate(knownY->text().trimmed());
+    const auto s = ParseSigma(sigma->text().trimmed());
+    if (!ok || n == 0) {
+      error->setText(scan_texts::IdentifierCaption());
+      id->setFocus();
+    } else if (!X) {
+      error->setText(scan_texts::KnownXCaption());
+      known->setFocus();
+    } else if (!Y) {
+      error->setText(scan_texts::KnownYCaption());
+      knownY->setFocus();
+    } else if (!s) {
+      error->setText(scan_texts::SigmaCaption());
+      sigma->setFocus();
+    } else {
+      entry = {n, *X, *Y, *s};
+      dialog.accept();
+    }
+  });
+  known->setFocus();
+  known->selectAll();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return entry;
+}
+
+void ScanWindow::AddPointAt(exchange::ScanPlace place) {
+  if (tiles_ == nullptr) return;
+  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+  if (!session_.IsOpen()) session_.OpenEmpty(QFileInfo(path_).fileName());
+  PointEntry proposal;
+  proposal.id = NextIdentifier();
+  if (const auto& fit = session_.LastFit()) {
+    const Transformation& t = fit->transformation;
+    const TransformModel& model = ModelOf(t.model);
+    if (!model.BeyondHorizon(t, m.x, m.y)) {
+      const TransformedPoint p = model.Evaluate(t, m.x, m.y);
+      if (std::isfinite(p.X) && std::isfinite(p.Y)) {
+        proposal.X = p.X;
+        proposal.Y = p.Y;
+      }
+    }
+  }
+  const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal);
+  if (!entry || !entry->X || !entry->Y) return;
+  ControlPair point;
+  point.id = entry->id;
+  point.X = *entry->X;
+  point.Y = *entry->Y;
+  point.x = m.x;
+  point.y = m.y;
+  point.sigma = entry->sigma;
+  const auto added = session_.AddPoint(point);
+  if (!added) {
+    status_->setText(scan_texts::PointRefused(EditRefusalText(added.error())));
+    return;
+  }
+  status_->setText(scan_texts::PointAdded(point.id));
+  SelectRow(*added);
+}
+
+void ScanWindow::MovePointTo(std::size_t index, exchange::ScanPlace place) {
+  if (tiles_ == nullptr) return;
+  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+  const auto moved = session_.MovePoint(index, Side::Measured, m.x, m.y);
+  if (!moved) status_->setText(EditRefusalText(moved.error()));
+  ShowMarkers();
+}
+
+void ScanWindow::DeleteSelected() {
+  std::set<std::size_t> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+    rows.insert(static_cast<std::size_t>(i.row()));
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) (void)session_.DeletePoint(*it);
+}
+
+bool ScanWindow::SavePoints(const QString& path) {
+  if (path.endsWith(QLatin1String(".points"), Qt::CaseInsensitive)) {
+    session_.Settle();
+    const auto& fit = session_.LastFit();
+    if (!fit) {
+      windowing_.MessageBox(scan_texts::NoFitForGcp());
+      return false;
+    }
+    const auto written = WriteGcpFile(*fit, path, session_.Crs());
+    if (!written) {
+      windowing_.MessageBox(scan_texts::NotSaved(path, written.error()));
+      return false;
+    }
+  } else if (const auto saved = session_.SaveAsInput(path); !saved) {
+    windowing_.MessageBox(scan_texts::NotSaved(path, QString()));
+    return false;
+  }
+  status_->setText(scan_texts::PointsSaved(path));
+  return true;
+}
+
+void ScanWindow::SelectRow(std::size_t index) {
+  if (index >= static_cast<std::size_t>(model_->rowCount())) return;
+  table_->selectRow(static_cast<int>(index));
+  table_->scrollTo(model_->index(static_cast<int>(index), 0));
+}
+
+void ScanWindow::Refresh() {
+  const QChar d = windowing_.DecimalSeparator();
+  const int rowsBefore = model_->rowCount();
+  model_->Show(session_, d, true);
+  if (model_->rowCount() != rowsBefore) table_->resizeColumnsToContents();
+  const auto& fit = session_.LastFit();
+  lines_->SetLines(fit ? AnalysisLines(*fit, d, {.mdb = true}) : std::vector<AnalysisLine>{});
+  const int spacing = QFontMetrics(lines_->font()).lineSpacing();
+  lines_->setFixedSize(std::max(40, lines_->TextWidth() + 4),
+                       std::max(1, static_cast<int>(lines_->Lines().size())) * spacing + 2);
+  ShowMarkers();
+}
+
+void ScanWindow::ShowMarkers() {
+  if (tiles_ == nullptr) {
+    view_->SetMarkers({});
+    return;
+  }
+  std::set<int> selected;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) selected.insert(i.row());
+  const exchange::ScanInfo& info = tiles_->Info();
+  const auto& fit = session_.LastFit();
+  std::vector<ScanView::Marker> markers;
+  const auto& points = session_.Block().control;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const ControlPair& p = points[i];
+    const auto place = exchange::PlaceOf(info, p.x, p.y);
+    if (!place) continue;
+    ScanView::Marker m;
+    m.index = i;
+    m.place = *place;
+    m.label = QString::number(p.id);
+    m.selected = selected.count(static_cast<int>(i)) > 0;
+    m.colour = p.role == Role::Excluded ? kExcluded : p.role == Role::Check ? kCheck : kControl;
+    if (fit) {
+      const Transformation& t = fit->transformation;
+      // Where the known point falls on the scan: the measured point less the
+      // residual brought back through the inverse Jacobian there.
+      std::optional<std::pair<double, double>> back;
+      if (p.role == Role::Control) {
+        for (const PointAnalysis& a : fit->points) {
+          if (a.id != p.id) continue;
+          m.colour = a.suspect ? kSuspect : a.Weak() ? kWeak : kControl;
+          back = Preimage(ModelOf(t.model).JacobianAt(t, p.x, p.y), -a.vx, -a.vy);
+          break;
+        }
+      } else if (p.role == Role::Check) {
+        for (const CheckPointResult& c : fit->checkPoints)
+          if (c.id == p.id) back = Preimage(ModelOf(t.model).JacobianAt(t, p.x, p.y), -c.dX, -c.dY);
+      }
+      if (back)
+        if (const auto end = exchange::PlaceOf(info, p.x + back->first, p.y + back->second))
+          m.residualEnd = *end;
+    }
+    markers.push_back(m);
+  }
+  view_->SetMarkers(std::move(markers));
+}
+
+bool ScanWindow::MayLoseEdits() {
+  if (!session_.IsModified()) return true;
+  return AskProgramQuestion(isVisible() ? this : nullptr, points_texts::LoseEdits());
+}
+
+QString ScanWindow::StatusText() const { return status_->text(); }
+
+bool ScanWindow::Busy() const {
+  return (tiles_ != nullptr && tiles_->Reading()) || session_.Refitting();
+}
+
+}  // namespace coordconv
