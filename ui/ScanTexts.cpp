@@ -19,6 +19,12 @@ QString AddPointTip() {
       "Κάθε κλικ στη σάρωση δίνει ένα σημείο ελέγχου με τις μετρημένες "
       "συντεταγμένες του κλικ (Ctrl+A)");
 }
+QString NewPointButton() { return QStringLiteral("Νέο σημείο"); }
+QString NewPointTip() {
+  return QStringLiteral(
+      "Κάθε κλικ στη σάρωση δίνει ένα νέο σημείο, που μετασχηματίζεται με τον "
+      "τρέχοντα μετασχηματισμό (Ctrl+N)");
+}
 QString FitButton() { return QStringLiteral("Όλη η σάρωση"); }
 QString FitTip() { return QStringLiteral("Όλη η σάρωση στο παράθυρο (F)"); }
 QString OneToOneButton() { return QStringLiteral("1:1"); }
@@ -54,6 +60,14 @@ QString PointsSaved(const QString& path) {
   return QStringLiteral("Τα σημεία γράφτηκαν στο %1.").arg(path);
 }
 QString PointDialogTitle() { return QStringLiteral("Σημείο ελέγχου"); }
+QString NewPointDialogTitle() { return QStringLiteral("Νέο σημείο"); }
+QString TransformedAt(const QString& X, const QString& Y) {
+  return QStringLiteral("Μετασχηματισμένες συντεταγμένες: X = %1, Y = %2").arg(X, Y);
+}
+QStringList NewPointColumns() {
+  return {QStringLiteral("Σημείο"), QStringLiteral("x"),  QStringLiteral("y"), QStringLiteral("X"),
+          QStringLiteral("Y"),      QStringLiteral("σX"), QStringLiteral("σY")};
+}
 QString MeasuredAt(const QString& x, const QString& y) {
   return QStringLiteral("Μετρημένες συντεταγμένες: x = %1, y = %2").arg(x, y);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace coordconv::scan_texts {
 
@@ -14,6 +15,8 @@ QString PanButton();
 QString PanTip();
 QString AddPointButton();
 QString AddPointTip();
+QString NewPointButton();
+QString NewPointTip();
 QString FitButton();
 QString FitTip();
 QString OneToOneButton();
@@ -36,6 +39,10 @@ QString PointAdded(int id);
 QString PointsSaved(const QString& path);
 // The point's dialog.
 QString PointDialogTitle();
+QString NewPointDialogTitle();
+QString TransformedAt(const QString& X, const QString& Y);
+// The new points' table: its columns.
+QStringList NewPointColumns();
 QString MeasuredAt(const QString& x, const QString& y);
 QString IdentifierCaption();
 QString KnownXCaption();

@@ -198,7 +198,11 @@ void ScanView::PaintMarkers(QPainter& painter) {
     painter.setPen(
         QPen(m.selected ? QColor(Qt::yellow) : QColor(Qt::black), m.selected ? 3.0 : 1.5));
     painter.setBrush(m.colour);
-    painter.drawEllipse(at, kMarkerRadius, kMarkerRadius);
+    if (m.kind == Marker::Kind::New)
+      painter.drawRect(QRectF(at - QPointF(kMarkerRadius - 1, kMarkerRadius - 1),
+                              QSizeF(2 * kMarkerRadius - 2, 2 * kMarkerRadius - 2)));
+    else
+      painter.drawEllipse(at, kMarkerRadius, kMarkerRadius);
     painter.setPen(QPen(Qt::black, 1.0));
     painter.drawLine(at - QPointF(kMarkerRadius + 4, 0), at - QPointF(kMarkerRadius - 2, 0));
     painter.drawLine(at + QPointF(kMarkerRadius - 2, 0), at + QPointF(kMarkerRadius + 4, 0));
@@ -250,6 +254,13 @@ void ScanView::paintEvent(QPaintEvent*) {
   if (!fitted_) FitToWindow();
   PaintScan(painter, ViewTransform(), true);
   PaintMarkers(painter);
+  if (mode_ != Mode::Pan && hasFocus()) {
+    // The cross that Enter takes a point under.
+    const QPointF c(width() / 2.0, height() / 2.0);
+    painter.setPen(QPen(QColor(0xd3, 0x2f, 0x2f), 1.0, Qt::DashLine));
+    painter.drawLine(c - QPointF(14, 0), c + QPointF(14, 0));
+    painter.drawLine(c - QPointF(0, 14), c + QPointF(0, 14));
+  }
   PaintMagnifier(painter);
 }
 
@@ -322,9 +333,11 @@ void ScanView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || wasPanning) return;
   if (wasDragging) {
     if (wasMoved) {
-      if (dragged) dragged(markers_[*wasDragging].index, PlaceAt(event->position()));
+      if (dragged)
+        dragged(markers_[*wasDragging].kind, markers_[*wasDragging].index,
+                PlaceAt(event->position()));
     } else if (markerClicked) {
-      markerClicked(markers_[*wasDragging].index);
+      markerClicked(markers_[*wasDragging].kind, markers_[*wasDragging].index);
     }
     return;
   }
@@ -349,6 +362,13 @@ void ScanView::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_F:
       FitToWindow();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Insert:
+      // From the keyboard: the arrows bring the place under the cross in the
+      // middle, and Enter takes it.
+      if (mode_ != Mode::Pan && clicked) clicked(PlaceAt(middle));
       break;
     case Qt::Key_1:
       OneToOne();

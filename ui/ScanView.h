@@ -32,7 +32,9 @@ class ScanView : public QWidget {
   // A point drawn on the scan: where it is, its colour and label, and where
   // its residual arrow ends (before the magnification), if it has one.
   struct Marker {
-    std::size_t index = 0;  // the caller's
+    enum class Kind { Control, New };
+    Kind kind = Kind::Control;
+    std::size_t index = 0;  // the caller's, among the points of its kind
     exchange::ScanPlace place;
     QColor colour;
     QString label;
@@ -70,9 +72,9 @@ class ScanView : public QWidget {
   // A click in an add mode, at the place clicked.
   std::function<void(exchange::ScanPlace)> clicked;
   // A marker dragged to `place`.
-  std::function<void(std::size_t index, exchange::ScanPlace place)> dragged;
+  std::function<void(Marker::Kind kind, std::size_t index, exchange::ScanPlace place)> dragged;
   // A marker clicked (selected).
-  std::function<void(std::size_t index)> markerClicked;
+  std::function<void(Marker::Kind kind, std::size_t index)> markerClicked;
   // The cursor over the scan at `place`.
   std::function<void(exchange::ScanPlace place)> hovered;
 

@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,6 +57,7 @@ const QColor kSuspect(0xd3, 0x2f, 0x2f);
 const QColor kWeak(0xef, 0x6c, 0x00);
 const QColor kCheck(0x80, 0xcb, 0xc4);
 const QColor kExcluded(0x8a, 0x8a, 0x8a);
+const QColor kNew(0xc8, 0xc8, 0xc8);
 
 QToolButton* MakeTool(QWidget* parent, const char* name, const QString& text, const QString& tip) {
   auto* b = new QToolButton(parent);
@@ -85,8 +87,8 @@ std::optional<std::pair<double, double>> Preimage(const Jacobian& j, double dX, 
 ScanWindow::ScanWindow(ControlPointsSession& session, QtWindowing& windowing, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), windowing_(windowing) {
   session_.SetRefitInWorker(true);
-  ask_ = [this](double x, double y, const PointEntry& proposal) {
-    return AskWithDialog(x, y, proposal);
+  ask_ = [this](double x, double y, const PointEntry& proposal, bool newPoint) {
+    return AskWithDialog(x, y, proposal, newPoint);
   };
   Build();
   listener_ = session_.AddListener([this](ControlPointsSession::Change) { Refresh(); });
@@ -118,6 +120,8 @@ void ScanWindow::Build() {
   auto* open = MakeTool(this, "OpenScan", scan_texts::OpenScanButton(), scan_texts::OpenScanTip());
   pan_ = MakeTool(this, "PanMode", scan_texts::PanButton(), scan_texts::PanTip());
   add_ = MakeTool(this, "AddMode", scan_texts::AddPointButton(), scan_texts::AddPointTip());
+  addNew_ = MakeTool(this, "AddNewMode", scan_texts::NewPointButton(), scan_texts::NewPointTip());
+  addNew_->setCheckable(true);
   pan_->setCheckable(true);
   add_->setCheckable(true);
   pan_->setChecked(true);
@@ -142,7 +146,8 @@ void ScanWindow::Build() {
   // the view, then the points.
   auto* tools = new QHBoxLayout;
   tools->setSpacing(4);
-  for (QWidget* w : std::initializer_list<QWidget*>{open, pan_, add_, fit, one, left, right})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{open, pan_, add_, addNew_, fit, one, left, right})
     tools->addWidget(w);
   tools->addStretch(1);
   auto* edits = new QHBoxLayout;
@@ -178,11 +183,19 @@ void ScanWindow::Build() {
   linesArea->setWidget(lines_);
   linesArea->setWidgetResizable(false);
 
+  newTable_ = new QTableWidget(0, 7, this);
+  newTable_->setObjectName(QStringLiteral("ScanNewPointsTable"));
+  newTable_->setHorizontalHeaderLabels(scan_texts::NewPointColumns());
+  newTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  newTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  newTable_->verticalHeader()->hide();
   auto* side = new QSplitter(Qt::Vertical, this);
   side->addWidget(table_);
+  side->addWidget(newTable_);
   side->addWidget(linesArea);
   side->setStretchFactor(0, 3);
-  side->setStretchFactor(1, 2);
+  side->setStretchFactor(1, 1);
+  side->setStretchFactor(2, 2);
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(view_);
   split->addWidget(side);
@@ -210,10 +223,13 @@ void ScanWindow::Build() {
     view_->SetMode(m);
     pan_->setChecked(m == ScanView::Mode::Pan);
     add_->setChecked(m == ScanView::Mode::AddControl);
+    addNew_->setChecked(m == ScanView::Mode::AddNew);
+    view_->setFocus();
   };
   connect(open, &QToolButton::clicked, this, [this] { ChooseScan(); });
   connect(pan_, &QToolButton::clicked, this, [=] { setMode(ScanView::Mode::Pan); });
   connect(add_, &QToolButton::clicked, this, [=] { setMode(ScanView::Mode::AddControl); });
+  connect(addNew_, &QToolButton::clicked, this, [=] { setMode(ScanView::Mode::AddNew); });
   connect(fit, &QToolButton::clicked, view_, &ScanView::FitToWindow);
   connect(one, &QToolButton::clicked, view_, &ScanView::OneToOne);
   connect(left, &QToolButton::clicked, this, [this] { view_->Rotate(-5.0); });
@@ -236,6 +252,7 @@ void ScanWindow::Build() {
   shortcut(QKeySequence::Redo, [this] { session_.History().Redo(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { session_.History().Redo(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [=] { setMode(ScanView::Mode::AddControl); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [=] { setMode(ScanView::Mode::AddNew); });
   shortcut(QKeySequence(Qt::Key_Escape), [=] { setMode(ScanView::Mode::Pan); });
   shortcut(QKeySequence::Delete, [this] { DeleteSelected(); });
   shortcut(QKeySequence::Save, [this] {
@@ -244,11 +261,28 @@ void ScanWindow::Build() {
     if (!path.isEmpty()) SavePoints(path);
   });
 
-  view_->clicked = [this](exchange::ScanPlace place) { AddPointAt(place); };
-  view_->dragged = [this](std::size_t index, exchange::ScanPlace place) {
-    MovePointTo(index, place);
+  view_->clicked = [this](exchange::ScanPlace place) {
+    if (view_->CurrentMode() == ScanView::Mode::AddNew)
+      AddNewPointAt(place);
+    else
+      AddPointAt(place);
   };
-  view_->markerClicked = [this](std::size_t index) { SelectRow(index); };
+  view_->dragged = [this](ScanView::Marker::Kind kind, std::size_t index,
+                          exchange::ScanPlace place) {
+    if (kind == ScanView::Marker::Kind::New)
+      MoveNewPointTo(index, place);
+    else
+      MovePointTo(index, place);
+  };
+  view_->markerClicked = [this](ScanView::Marker::Kind kind, std::size_t index) {
+    if (kind == ScanView::Marker::Kind::New) {
+      if (index < static_cast<std::size_t>(newTable_->rowCount()))
+        newTable_->selectRow(static_cast<int>(index));
+    } else {
+      SelectRow(index);
+    }
+  };
+  connect(newTable_, &QTableWidget::itemSelectionChanged, this, [this] { ShowMarkers(); });
   view_->hovered = [this](exchange::ScanPlace place) {
     if (tiles_ == nullptr) return;
     const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
@@ -334,10 +368,12 @@ std::int32_t ScanWindow::NextIdentifier() const {
 }
 
 std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double y,
-                                                                const PointEntry& proposal) {
+                                                                const PointEntry& proposal,
+                                                                bool newPoint) {
   const QChar d = windowing_.DecimalSeparator();
   QDialog dialog(this);
-  dialog.setWindowTitle(scan_texts::PointDialogTitle());
+  dialog.setWindowTitle(newPoint ? scan_texts::NewPointDialogTitle()
+                                 : scan_texts::PointDialogTitle());
   auto* form = new QFormLayout(&dialog);
   const int decimals = tiles_ && tiles_->Info().geotransform ? 3 : 2;
   form->addRow(new QLabel(
@@ -347,10 +383,20 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
   auto* knownY = new QLineEdit(proposal.Y ? FixedNumber(*proposal.Y, 3, d) : QString(), &dialog);
   auto* sigma = new QLineEdit(&dialog);
   form->addRow(scan_texts::IdentifierCaption(), id);
-  form->addRow(scan_texts::KnownXCaption(), known);
-  form->addRow(scan_texts::KnownYCaption(), knownY);
-  form->addRow(scan_texts::SigmaCaption(), sigma);
-  if (proposal.X) form->addRow(new QLabel(scan_texts::PredictedNote(), &dialog));
+  if (newPoint) {
+    known->hide();
+    knownY->hide();
+    sigma->hide();
+    if (proposal.X && proposal.Y)
+      form->addRow(new QLabel(
+          scan_texts::TransformedAt(FixedNumber(*proposal.X, 3, d), FixedNumber(*proposal.Y, 3, d)),
+          &dialog));
+  } else {
+    form->addRow(scan_texts::KnownXCaption(), known);
+    form->addRow(scan_texts::KnownYCaption(), knownY);
+    form->addRow(scan_texts::SigmaCaption(), sigma);
+    if (proposal.X) form->addRow(new QLabel(scan_texts::PredictedNote(), &dialog));
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(ui_texts::Ok());
   buttons->button(QDialogButtonBox::Cancel)->setText(ui_texts::Cancel());
@@ -369,6 +415,9 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
     if (!ok || n == 0) {
       error->setText(scan_texts::IdentifierCaption());
       id->setFocus();
+    } else if (newPoint) {
+      entry = {n, std::nullopt, std::nullopt, std::nullopt};
+      dialog.accept();
     } else if (!X) {
       error->setText(scan_texts::KnownXCaption());
       known->setFocus();
@@ -383,10 +432,50 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
       dialog.accept();
     }
   });
-  known->setFocus();
-  known->selectAll();
+  QLineEdit* first = newPoint ? id : known;
+  first->setFocus();
+  first->selectAll();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return entry;
+}
+
+std::optional<TransformedPoint> ScanWindow::Predicted(double x, double y) const {
+  const auto& fit = session_.LastFit();
+  if (!fit) return std::nullopt;
+  const Transformation& t = fit->transformation;
+  const TransformModel& model = ModelOf(t.model);
+  if (model.BeyondHorizon(t, x, y)) return std::nullopt;
+  const TransformedPoint p = model.Evaluate(t, x, y);
+  if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
+  return p;
+}
+
+void ScanWindow::AddNewPointAt(exchange::ScanPlace place) {
+  if (tiles_ == nullptr) return;
+  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+  if (!session_.IsOpen()) session_.OpenEmpty(QFileInfo(path_).fileName());
+  PointEntry proposal;
+  proposal.id = NextIdentifier();
+  if (const auto p = Predicted(m.x, m.y)) {
+    proposal.X = p->X;
+    proposal.Y = p->Y;
+  }
+  const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal, true);
+  if (!entry) return;
+  const auto added = session_.AddNewPoint({entry->id, m.x, m.y});
+  if (!added) {
+    status_->setText(scan_texts::PointRefused(EditRefusalText(added.error())));
+    return;
+  }
+  status_->setText(scan_texts::PointAdded(entry->id));
+}
+
+void ScanWindow::MoveNewPointTo(std::size_t index, exchange::ScanPlace place) {
+  if (tiles_ == nullptr) return;
+  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+  const auto moved = session_.MoveNewPoint(index, m.x, m.y);
+  if (!moved) status_->setText(EditRefusalText(moved.error()));
+  ShowMarkers();
 }
 
 void ScanWindow::AddPointAt(exchange::ScanPlace place) {
@@ -395,18 +484,11 @@ void ScanWindow::AddPointAt(exchange::ScanPlace place) {
   if (!session_.IsOpen()) session_.OpenEmpty(QFileInfo(path_).fileName());
   PointEntry proposal;
   proposal.id = NextIdentifier();
-  if (const auto& fit = session_.LastFit()) {
-    const Transformation& t = fit->transformation;
-    const TransformModel& model = ModelOf(t.model);
-    if (!model.BeyondHorizon(t, m.x, m.y)) {
-      const TransformedPoint p = model.Evaluate(t, m.x, m.y);
-      if (std::isfinite(p.X) && std::isfinite(p.Y)) {
-        proposal.X = p.X;
-        proposal.Y = p.Y;
-      }
-    }
+  if (const auto p = Predicted(m.x, m.y)) {
+    proposal.X = p->X;
+    proposal.Y = p->Y;
   }
-  const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal);
+  const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal, false);
   if (!entry || !entry->X || !entry->Y) return;
   ControlPair point;
   point.id = entry->id;
@@ -437,6 +519,10 @@ void ScanWindow::DeleteSelected() {
   for (const QModelIndex& i : table_->selectionModel()->selectedRows())
     rows.insert(static_cast<std::size_t>(i.row()));
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) (void)session_.DeletePoint(*it);
+  std::set<std::size_t> newRows;
+  for (const QModelIndex& i : newTable_->selectionModel()->selectedRows())
+    newRows.insert(static_cast<std::size_t>(i.row()));
+  for (auto it = newRows.rbegin(); it != newRows.rend(); ++it) (void)session_.DeleteNewPoint(*it);
 }
 
 bool ScanWindow::SavePoints(const QString& path) {
@@ -476,7 +562,37 @@ void ScanWindow::Refresh() {
   const int spacing = QFontMetrics(lines_->font()).lineSpacing();
   lines_->setFixedSize(std::max(40, lines_->TextWidth() + 4),
                        std::max(1, static_cast<int>(lines_->Lines().size())) * spacing + 2);
+  ShowNewPoints();
   ShowMarkers();
+}
+
+void ScanWindow::ShowNewPoints() {
+  const QChar d = windowing_.DecimalSeparator();
+  const auto& points = session_.Block().newPoints;
+  const auto& fit = session_.LastFit();
+  newTable_->setRowCount(static_cast<int>(points.size()));
+  const int decimals = tiles_ && tiles_->Info().geotransform ? 3 : 2;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const NewPoint& p = points[i];
+    const NewPointAnalysis* a = nullptr;
+    if (fit)
+      for (const NewPointAnalysis& n : fit->newPoints)
+        if (n.kind == NewPointAnalysis::Kind::New && n.id == p.id) a = &n;
+    const QString cells[] = {
+        QString::number(p.id),
+        FixedNumber(p.x, decimals, d),
+        FixedNumber(p.y, decimals, d),
+        a && std::isfinite(a->X) ? FixedNumber(a->X, 3, d) : QString(),
+        a && std::isfinite(a->Y) ? FixedNumber(a->Y, 3, d) : QString(),
+        a && a->sdX ? FixedNumber(*a->sdX, 3, d) : QString(),
+        a && a->sdY ? FixedNumber(*a->sdY, 3, d) : QString(),
+    };
+    for (int c = 0; c < 7; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      newTable_->setItem(static_cast<int>(i), c, item);
+    }
+  }
 }
 
 void ScanWindow::ShowMarkers() {
@@ -520,6 +636,22 @@ void ScanWindow::ShowMarkers() {
         if (const auto end = exchange::PlaceOf(info, p.x + back->first, p.y + back->second))
           m.residualEnd = *end;
     }
+    markers.push_back(m);
+  }
+  std::set<int> selectedNew;
+  for (const QModelIndex& i : newTable_->selectionModel()->selectedRows())
+    selectedNew.insert(i.row());
+  const auto& news = session_.Block().newPoints;
+  for (std::size_t i = 0; i < news.size(); ++i) {
+    const auto place = exchange::PlaceOf(info, news[i].x, news[i].y);
+    if (!place) continue;
+    ScanView::Marker m;
+    m.kind = ScanView::Marker::Kind::New;
+    m.index = i;
+    m.place = *place;
+    m.label = QString::number(news[i].id);
+    m.colour = kNew;
+    m.selected = selectedNew.count(static_cast<int>(i)) > 0;
     markers.push_back(m);
   }
   view_->SetMarkers(std::move(markers));

@@ -21,11 +21,13 @@
 #include <QWidget>
 
 #include "adjust/ControlBlock.h"
+#include "adjust/Transformation.h"
 #include "exchange/Scan.h"
 
 class QDoubleSpinBox;
 class QLabel;
 class QTableView;
+class QTableWidget;
 class QToolButton;
 
 namespace coordconv {
@@ -48,8 +50,9 @@ class ScanWindow : public QWidget {
   // Asks for the known coordinates of a point measured at (x, y), starting
   // from `proposal`; none: cancelled. The window's own dialog by default;
   // the tests answer for the user.
-  using AskPoint =
-      std::function<std::optional<PointEntry>(double x, double y, const PointEntry& proposal)>;
+  // For a new point only the identifier is asked for.
+  using AskPoint = std::function<std::optional<PointEntry>(
+      double x, double y, const PointEntry& proposal, bool newPoint)>;
 
   ScanWindow(ControlPointsSession& session, QtWindowing& windowing, QWidget* parent = nullptr);
   ~ScanWindow() override;
@@ -67,6 +70,9 @@ class ScanWindow : public QWidget {
   void AddPointAt(exchange::ScanPlace place);
   // The control point `index` (file order) moved to `place` on the scan.
   void MovePointTo(std::size_t index, exchange::ScanPlace place);
+  // A new point at `place`, its identifier asked for, and one moved.
+  void AddNewPointAt(exchange::ScanPlace place);
+  void MoveNewPointTo(std::size_t index, exchange::ScanPlace place);
   void DeleteSelected();
   // Saves the points: a .points file (the current fit's, with its residuals),
   // a CSV with roles, or the program's input file, by the name's ending.
@@ -78,6 +84,7 @@ class ScanWindow : public QWidget {
 
   ScanView& View() { return *view_; }
   QTableView& Table() { return *table_; }
+  QTableWidget& NewPointsTable() { return *newTable_; }
   AnalysisLinesView& LinesView() { return *lines_; }
   ScanTiles* Tiles() { return tiles_.get(); }
   QString StatusText() const;
@@ -89,7 +96,10 @@ class ScanWindow : public QWidget {
   void Refresh();
   void ShowMarkers();
   void SelectRow(std::size_t index);
-  std::optional<PointEntry> AskWithDialog(double x, double y, const PointEntry& proposal);
+  std::optional<PointEntry> AskWithDialog(double x, double y, const PointEntry& proposal,
+                                          bool newPoint);
+  void ShowNewPoints();
+  std::optional<TransformedPoint> Predicted(double x, double y) const;
   std::int32_t NextIdentifier() const;
 
   ControlPointsSession& session_;
@@ -98,6 +108,7 @@ class ScanWindow : public QWidget {
   std::unique_ptr<ScanTiles> tiles_;
   ScanView* view_ = nullptr;
   QTableView* table_ = nullptr;
+  QTableWidget* newTable_ = nullptr;
   ControlPointsModel* model_ = nullptr;
   AnalysisLinesView* lines_ = nullptr;
   QLabel* status_ = nullptr;
@@ -105,6 +116,7 @@ class ScanWindow : public QWidget {
   QLabel* system_ = nullptr;
   QToolButton* pan_ = nullptr;
   QToolButton* add_ = nullptr;
+  QToolButton* addNew_ = nullptr;
   QToolButton* undo_ = nullptr;
   QToolButton* redo_ = nullptr;
   QDoubleSpinBox* residualScale_ = nullptr;

@@ -14,12 +14,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "adjust/ModelRegistry.h"
 #include "commands/ControlPointsSession.h"
 #include "exchange/Exchange.h"
 #include "exchange/Scan.h"
+#include "output/AnalysisLines.h"
 #include "tests/ui/UiTesting.h"
 #include "ui/ScanTexts.h"
 #include "ui/ScanTiles.h"
@@ -156,7 +158,7 @@ TEST_F(ScanWindowTest, AWorldFileGivesTheMeasuredSystem) {
   const exchange::MeasuredPoint corner = exchange::MeasuredOf(*w.Info(), 0, 0);
   EXPECT_EQ(corner.x, 476000.0);
   EXPECT_EQ(corner.y, 4205000.0);
-  w.SetAskPoint([](double, double, const ScanWindow::PointEntry& p) {
+  w.SetAskPoint([](double, double, const ScanWindow::PointEntry& p, bool) {
     ScanWindow::PointEntry e = p;
     e.X = 1000.0;
     e.Y = 2000.0;
@@ -183,7 +185,7 @@ TEST_F(ScanWindowTest, PointsClickedGoIntoTheSessionWithTheirHistoryAndTheFitFol
   const auto known = [](double x, double y) { return std::pair{1000 + 0.5 * x, 2000 + 0.5 * y}; };
   std::vector<ScanWindow::PointEntry> proposals;
   int answered = 0;
-  w.SetAskPoint([&](double x, double y, const ScanWindow::PointEntry& p) {
+  w.SetAskPoint([&](double x, double y, const ScanWindow::PointEntry& p, bool) {
     proposals.push_back(p);
     ScanWindow::PointEntry e = p;
     const auto [X, Y] = known(x, y);
@@ -252,7 +254,7 @@ TEST_F(ScanWindowTest, PointsClickedGoIntoTheSessionWithTheirHistoryAndTheFitFol
   EXPECT_EQ(session.Block().control.size(), 4u);
 
   // A marker clicked selects its row; deleting the selection removes it.
-  w.View().markerClicked(1);
+  w.View().markerClicked(ScanView::Marker::Kind::Control, 1);
   EXPECT_EQ(w.Table().currentIndex().row(), 1);
   w.DeleteSelected();
   Settle(w);
@@ -265,6 +267,68 @@ TEST_F(ScanWindowTest, PointsClickedGoIntoTheSessionWithTheirHistoryAndTheFitFol
   QFile file(saved);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().contains("mapX,mapY,sourceX,sourceY"));
+}
+
+TEST_F(ScanWindowTest, NewPointsAreDigitizedAndTransformedLiveWithTheirHistory) {
+  ScanWindow& w = Window();
+  ASSERT_TRUE(w.OpenScan(MakeScan(QStringLiteral("sheet.png"), 200, 200)));
+  // An affine from three exact control points and a fourth: X = 10 + x,
+  // Y = 20 + 2 y.
+  w.SetAskPoint([](double x, double y, const ScanWindow::PointEntry& p, bool newPoint) {
+    ScanWindow::PointEntry e = p;
+    if (!newPoint) {
+      e.X = 10 + x;
+      e.Y = 20 + 2 * y;
+    }
+    return std::optional(e);
+  });
+  ControlPointsSession& session = form1->Session();
+  session.SetModel(Model::Affine);
+  for (const exchange::ScanPlace p :
+       {exchange::ScanPlace{10, 10}, {190, 10}, {190, 190}, {10, 190}})
+    w.AddPointAt(p);
+  Settle(w);
+  ASSERT_EQ(session.Block().control.size(), 4u);
+
+  w.View().SetMode(ScanView::Mode::AddNew);
+  w.AddNewPointAt({100.5, 50.25});
+  Settle(w);
+  ASSERT_EQ(session.Block().newPoints.size(), 1u);
+  EXPECT_EQ(session.Block().newPoints[0].id, 5) << "the next free identifier";
+  EXPECT_EQ(session.Block().newPoints[0].x, 100.5);
+  EXPECT_EQ(session.Block().newPoints[0].y, -50.25);
+  ASSERT_EQ(w.NewPointsTable().rowCount(), 1);
+  const QChar d = windowing.DecimalSeparator();
+  // Exact data: the transformed point is X = 110.5, Y = 20 - 100.5 = -80.5.
+  EXPECT_EQ(w.NewPointsTable().item(0, 3)->text(), FixedNumber(110.5, 3, d));
+  EXPECT_EQ(w.NewPointsTable().item(0, 4)->text(), FixedNumber(-80.5, 3, d));
+  const auto& markers = w.View().Markers();
+  ASSERT_EQ(markers.size(), 5u);
+  EXPECT_EQ(markers.back().kind, ScanView::Marker::Kind::New);
+  EXPECT_TRUE(session.IsModified());
+
+  w.MoveNewPointTo(0, {101.0, 50.0});
+  Settle(w);
+  EXPECT_EQ(w.NewPointsTable().item(0, 3)->text(), FixedNumber(111.0, 3, d));
+  session.History().Undo();
+  Settle(w);
+  EXPECT_EQ(session.Block().newPoints[0].x, 100.5);
+  session.History().Undo();
+  Settle(w);
+  EXPECT_TRUE(session.Block().newPoints.empty());
+  EXPECT_EQ(w.NewPointsTable().rowCount(), 0);
+  session.History().Redo();
+  Settle(w);
+  ASSERT_EQ(session.Block().newPoints.size(), 1u);
+  // A new point cannot take a control point's identifier.
+  w.SetAskPoint([](double, double, const ScanWindow::PointEntry& p, bool) {
+    ScanWindow::PointEntry e = p;
+    e.id = 2;
+    return std::optional(e);
+  });
+  w.AddNewPointAt({5, 5});
+  EXPECT_EQ(session.Block().newPoints.size(), 1u);
+  EXPECT_FALSE(w.StatusText().isEmpty());
 }
 
 TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {
