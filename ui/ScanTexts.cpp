@@ -38,6 +38,19 @@ QString RedoButton() { return QStringLiteral("Επανάληψη"); }
 QString DeleteButton() { return QStringLiteral("Διαγραφή σημείου"); }
 QString DeleteTip() { return QStringLiteral("Διαγραφή των επιλεγμένων σημείων (Delete)"); }
 QString ResidualScaleCaption() { return QStringLiteral("Μεγέθυνση υπολοίπων:"); }
+QString KnownButton() { return QStringLiteral("Γνωστά σημεία…"); }
+QString KnownTip() {
+  return QStringLiteral(
+      "Κατάλογος γνωστών συντεταγμένων (CSV, .points ή αριθμός X Y ανά γραμμή): "
+      "ένα κλικ ρωτά μόνο ποιο σημείο είναι (Ctrl+K)");
+}
+QString KnownTitle() { return QStringLiteral("Κατάλογος γνωστών συντεταγμένων"); }
+QString KnownFilter() {
+  return QStringLiteral("Κατάλογοι σημείων (*.txt *.csv *.points *.dat);;Όλα τα αρχεία (*)");
+}
+QString KnownRead(int count, const QString& name) {
+  return QStringLiteral("Διαβάστηκαν %1 γνωστά σημεία από το %2.").arg(count).arg(name);
+}
 QString SaveButton() { return QStringLiteral("Αποθήκευση σημείων…"); }
 QString SaveTip() {
   return QStringLiteral(

@@ -28,6 +28,11 @@ QString RedoButton();
 QString DeleteButton();
 QString DeleteTip();
 QString ResidualScaleCaption();
+QString KnownButton();
+QString KnownTip();
+QString KnownTitle();
+QString KnownFilter();
+QString KnownRead(int count, const QString& name);
 QString SaveButton();
 QString SaveTip();
 // The status line.

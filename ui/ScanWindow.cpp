@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableView>
@@ -37,6 +39,7 @@
 #include "adjust/ModelRegistry.h"
 #include "commands/ControlPointsSession.h"
 #include "input/GcpFile.h"
+#include "input/ReadControlFile.h"
 #include "output/AnalysisLines.h"
 #include "ui/AnalysisPanel.h"
 #include "ui/ControlPointsTable.h"
@@ -132,6 +135,8 @@ void ScanWindow::Build() {
   undo_ = MakeTool(this, "Undo", scan_texts::UndoButton(), QString());
   redo_ = MakeTool(this, "Redo", scan_texts::RedoButton(), QString());
   auto* remove = MakeTool(this, "DeletePoint", scan_texts::DeleteButton(), scan_texts::DeleteTip());
+  auto* knownList =
+      MakeTool(this, "KnownPoints", scan_texts::KnownButton(), scan_texts::KnownTip());
   auto* save = MakeTool(this, "SavePoints", scan_texts::SaveButton(), scan_texts::SaveTip());
   auto* scaleCaption = new QLabel(scan_texts::ResidualScaleCaption(), this);
   residualScale_ = new QDoubleSpinBox(this);
@@ -152,8 +157,8 @@ void ScanWindow::Build() {
   tools->addStretch(1);
   auto* edits = new QHBoxLayout;
   edits->setSpacing(4);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{undo_, redo_, remove, save, scaleCaption, residualScale_})
+  for (QWidget* w : std::initializer_list<QWidget*>{undo_, redo_, remove, knownList, save,
+                                                    scaleCaption, residualScale_})
     edits->addWidget(w);
   edits->addStretch(1);
 
@@ -237,17 +242,25 @@ void ScanWindow::Build() {
   connect(undo_, &QToolButton::clicked, this, [this] { session_.History().Undo(); });
   connect(redo_, &QToolButton::clicked, this, [this] { session_.History().Redo(); });
   connect(remove, &QToolButton::clicked, this, [this] { DeleteSelected(); });
+  const auto chooseKnown = [this] {
+    const QString path = QFileDialog::getOpenFileName(this, scan_texts::KnownTitle(), QString(),
+                                                      scan_texts::KnownFilter());
+    if (!path.isEmpty()) LoadKnownPoints(path);
+  };
+  connect(knownList, &QToolButton::clicked, this, chooseKnown);
   connect(save, &QToolButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(this, scan_texts::SaveTitle(), QString(),
                                                       scan_texts::SaveFilter());
     if (!path.isEmpty()) SavePoints(path);
   });
   connect(residualScale_, &QDoubleSpinBox::valueChanged, view_, &ScanView::SetResidualScale);
+  connect(residualScale_, &QDoubleSpinBox::editingFinished, this, [this] { scaleChosen_ = true; });
   const auto shortcut = [this](const QKeySequence& keys, std::function<void()> f) {
     auto* s = new QShortcut(keys, this);
     connect(s, &QShortcut::activated, this, std::move(f));
   };
   shortcut(QKeySequence::Open, [this] { ChooseScan(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_K), chooseKnown);
   shortcut(QKeySequence::Undo, [this] { session_.History().Undo(); });
   shortcut(QKeySequence::Redo, [this] { session_.History().Redo(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { session_.History().Redo(); });
@@ -382,6 +395,17 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
   auto* known = new QLineEdit(proposal.X ? FixedNumber(*proposal.X, 3, d) : QString(), &dialog);
   auto* knownY = new QLineEdit(proposal.Y ? FixedNumber(*proposal.Y, 3, d) : QString(), &dialog);
   auto* sigma = new QLineEdit(&dialog);
+  // An identifier of the known points fills in their coordinates.
+  connect(id, &QLineEdit::textEdited, &dialog, [&, known, knownY](const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) return;
+    for (const ControlPair& k : known_)
+      if (k.id == n) {
+        known->setText(FixedNumber(k.X, 3, d));
+        knownY->setText(FixedNumber(k.Y, 3, d));
+      }
+  });
   form->addRow(scan_texts::IdentifierCaption(), id);
   if (newPoint) {
     known->hide();
@@ -488,6 +512,24 @@ void ScanWindow::AddPointAt(exchange::ScanPlace place) {
     proposal.X = p->X;
     proposal.Y = p->Y;
   }
+  if (!known_.empty()) {
+    // The known point it is likely to be: the unused one nearest to the
+    // prediction, or with no fit yet the first unused one.
+    std::set<std::int32_t> used;
+    for (const ControlPair& c : session_.Block().control) used.insert(c.id);
+    const ControlPair* best = nullptr;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const ControlPair& k : known_) {
+      if (used.count(k.id) > 0) continue;
+      const double distance = proposal.X ? std::hypot(k.X - *proposal.X, k.Y - *proposal.Y) : 0.0;
+      if (best == nullptr || distance < nearest) {
+        best = &k;
+        nearest = distance;
+      }
+      if (!proposal.X) break;
+    }
+    if (best != nullptr) proposal = {best->id, best->X, best->Y, std::nullopt};
+  }
   const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal, false);
   if (!entry || !entry->X || !entry->Y) return;
   ControlPair point;
@@ -523,6 +565,15 @@ void ScanWindow::DeleteSelected() {
   for (const QModelIndex& i : newTable_->selectionModel()->selectedRows())
     newRows.insert(static_cast<std::size_t>(i.row()));
   for (auto it = newRows.rbegin(); it != newRows.rend(); ++it) (void)session_.DeleteNewPoint(*it);
+}
+
+bool ScanWindow::LoadKnownPoints(const QString& path) {
+  auto read = ReadKnownPoints(path, windowing_);
+  if (!read) return false;
+  known_ = std::move(*read);
+  status_->setText(
+      scan_texts::KnownRead(static_cast<int>(known_.size()), QFileInfo(path).fileName()));
+  return true;
 }
 
 bool ScanWindow::SavePoints(const QString& path) {
@@ -653,6 +704,26 @@ void ScanWindow::ShowMarkers() {
     m.colour = kNew;
     m.selected = selectedNew.count(static_cast<int>(i)) > 0;
     markers.push_back(m);
+  }
+  if (!scaleChosen_) {
+    // The longest residual drawn a tenth of the scan's shorter side, the
+    // magnification a round 1, 2 or 5 times a power of ten.
+    double longest = 0.0;
+    for (const ScanView::Marker& m : markers)
+      if (m.residualEnd)
+        longest = std::max(longest, std::hypot(m.residualEnd->column - m.place.column,
+                                               m.residualEnd->row - m.place.row));
+    if (longest > 0.0 && std::isfinite(longest)) {
+      const double wanted = 0.1 * std::min(info.width, info.height) / longest;
+      const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+      double round = power;
+      for (const double f : {2.0, 5.0, 10.0})
+        if (f * power <= wanted) round = f * power;
+      const QSignalBlocker quiet(residualScale_);
+      residualScale_->setValue(
+          std::clamp(round, residualScale_->minimum(), residualScale_->maximum()));
+      view_->SetResidualScale(residualScale_->value());
+    }
   }
   view_->SetMarkers(std::move(markers));
 }

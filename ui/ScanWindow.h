@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -74,6 +75,11 @@ class ScanWindow : public QWidget {
   void AddNewPointAt(exchange::ScanPlace place);
   void MoveNewPointTo(std::size_t index, exchange::ScanPlace place);
   void DeleteSelected();
+  // The known points that a click asks which one it is; the unused one
+  // nearest to the click's prediction is proposed once the points in give a
+  // fit. Returns whether the list was read.
+  bool LoadKnownPoints(const QString& path);
+  const std::vector<ControlPair>& KnownPoints() const { return known_; }
   // Saves the points: a .points file (the current fit's, with its residuals),
   // a CSV with roles, or the program's input file, by the name's ending.
   bool SavePoints(const QString& path);
@@ -120,7 +126,11 @@ class ScanWindow : public QWidget {
   QToolButton* undo_ = nullptr;
   QToolButton* redo_ = nullptr;
   QDoubleSpinBox* residualScale_ = nullptr;
+  // Whether the user set the residuals' magnification; until then it
+  // follows the fit.
+  bool scaleChosen_ = false;
   AskPoint ask_;
+  std::vector<ControlPair> known_;
   int listener_ = 0;
   int historyListener_ = 0;
 };

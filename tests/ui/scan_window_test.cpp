@@ -331,6 +331,63 @@ TEST_F(ScanWindowTest, NewPointsAreDigitizedAndTransformedLiveWithTheirHistory) 
   EXPECT_FALSE(w.StatusText().isEmpty());
 }
 
+TEST_F(ScanWindowTest, AListOfKnownPointsProposesThePointAClickIsNearest) {
+  // Four grid crossings of a sheet, X = 1000 + x, Y = 5000 + y in the scan's
+  // pixel system; a header line and a comment as a list may have.
+  const QString list = Path("known.txt");
+  QFile f(list);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("id X Y\n# crossings\n101 1020 4980\n102 1180 4980\n103 1180 4820\n104 1020 4820\n");
+  f.close();
+  ScanWindow& w = Window();
+  ASSERT_TRUE(w.OpenScan(MakeScan(QStringLiteral("sheet.png"), 200, 200)));
+  ASSERT_TRUE(w.LoadKnownPoints(list));
+  ASSERT_EQ(w.KnownPoints().size(), 4u);
+  EXPECT_EQ(w.KnownPoints()[2].id, 103);
+  EXPECT_EQ(w.KnownPoints()[2].X, 1180.0);
+  EXPECT_EQ(w.KnownPoints()[2].Y, 4820.0);
+
+  std::vector<ScanWindow::PointEntry> proposals;
+  w.SetAskPoint([&](double, double, const ScanWindow::PointEntry& p, bool) {
+    proposals.push_back(p);
+    return std::optional(p);
+  });
+  // Without a fit the first unused point, then the second.
+  w.AddPointAt({20.4, 19.8});
+  Settle(w);
+  w.AddPointAt({180.2, 20.1});
+  Settle(w);
+  // With the similarity of the two, a click near 104's place proposes 104,
+  // though 103 comes first in the list.
+  w.AddPointAt({21.0, 179.5});
+  Settle(w);
+  ASSERT_EQ(proposals.size(), 3u);
+  EXPECT_EQ(proposals[0].id, 101);
+  EXPECT_EQ(proposals[1].id, 102);
+  EXPECT_EQ(proposals[2].id, 104);
+  EXPECT_EQ(proposals[2].X, 1020.0);
+  EXPECT_EQ(proposals[2].Y, 4820.0);
+  const auto& control = form1->Session().Block().control;
+  ASSERT_EQ(control.size(), 3u);
+  EXPECT_EQ(control[2].id, 104);
+  EXPECT_EQ(control[2].x, 21.0);
+  EXPECT_EQ(control[2].y, -179.5);
+
+  // A list refused by its line leaves the one loaded.
+  QFile bad(Path("bad.txt"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("101 1020 4980\n101 1180 4980\n");
+  bad.close();
+  DialogScript script;
+  script.Then(DialogScript::PressOk());
+  EXPECT_FALSE(w.LoadKnownPoints(Path("bad.txt")));
+  EXPECT_TRUE(script.Done());
+  ASSERT_EQ(script.seen.size(), 1u);
+  EXPECT_TRUE(script.seen[0].text.contains(QStringLiteral("γραμμή 2")))
+      << script.seen[0].text.toStdString();
+  EXPECT_EQ(w.KnownPoints().size(), 4u);
+}
+
 TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {
   const QString path = MakeScan(QStringLiteral("long.png"), 5000, 40);
   const QStringList before = QDir(Path("scans")).entryList(QDir::Files);
