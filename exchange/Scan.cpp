@@ -1,5 +1,6 @@
 #include "exchange/Scan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "exchange/ExchangeModule.h"
@@ -23,14 +24,36 @@ std::optional<ScanPlace> PlaceOf(const ScanInfo& scan, double x, double y) {
   return ScanPlace{(g[5] * dx - g[2] * dy) / det, (g[1] * dy - g[4] * dx) / det};
 }
 
-Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(
-    const QString& path, const QString& cacheFolder, const std::function<bool(double)>& progress) {
-  static const Expected<OpenScanEntry, ModuleFailure> entry =
-      LoadEntry<OpenScanEntry>(kExchangeModuleName, kOpenScanEntry);
+namespace {
+
+template <class Entry>
+Expected<Entry, Failure> ScanEntry(const char* name) {
+  const Expected<Entry, ModuleFailure> entry = LoadEntry<Entry>(kExchangeModuleName, name);
   if (!entry)
     return Unexpected<Failure>{
         {Failure::Kind::ModuleMissing,
          ModuleFailureText(entry.error(), QStringLiteral("the exchange module"))}};
+  return *entry;
+}
+
+}  // namespace
+
+Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(const QString& path,
+                                                        const QString& cacheFolder) {
+  static const Expected<OpenScanEntry, Failure> entry = ScanEntry<OpenScanEntry>(kOpenScanEntry);
+  if (!entry) return Unexpected<Failure>{entry.error()};
+  return (*entry)(path, cacheFolder);
+}
+
+bool NeedsOverviews(const ScanInfo& scan) {
+  return std::max(scan.width, scan.height) > 4096 && scan.overviews == 0;
+}
+
+Expected<void, Failure> MakeOverviews(const QString& path, const QString& cacheFolder,
+                                      const std::function<bool(double)>& progress) {
+  static const Expected<MakeOverviewsEntry, Failure> entry =
+      ScanEntry<MakeOverviewsEntry>(kMakeOverviewsEntry);
+  if (!entry) return Unexpected<Failure>{entry.error()};
   return (*entry)(path, cacheFolder, progress);
 }
 

@@ -62,14 +62,23 @@ class ScanReader {
                                              int outWidth, int outHeight) = 0;
 };
 
-// Opens `path`. A scan larger than 4096 pixels on a side without overviews
-// gets them (averaged, in `cacheFolder`, never beside the scan, made once
-// and kept for the next opening of the same file), with `progress` called
-// with the fraction done and stopping when it returns false (then the scan
-// opens without them). Failure WriteFailed with the reason when the file is
-// not a raster GDAL reads.
-Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(
-    const QString& path, const QString& cacheFolder,
-    const std::function<bool(double)>& progress = {});
+// Opens `path`, through the overviews that MakeOverviews made for it in
+// `cacheFolder` when there are some for the file as it is now. Failure
+// WriteFailed with the reason when the file is not a raster GDAL reads.
+Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(const QString& path,
+                                                        const QString& cacheFolder);
+
+// Whether a scan is better read through overviews that it lacks: larger
+// than 4096 pixels on a side, without overviews of its own.
+bool NeedsOverviews(const ScanInfo& scan);
+
+// Makes the overviews of the scan at `path` (averaged; nearest for a
+// paletted scan) in `cacheFolder`, never beside the scan, under temporary
+// names renamed into place at the end, so that a stopped or failed run
+// leaves nothing; `progress` is called with the fraction done (from the
+// calling thread) and stops the work when it returns false (Failure
+// WriteFailed, reason "stopped").
+Expected<void, Failure> MakeOverviews(const QString& path, const QString& cacheFolder,
+                                      const std::function<bool(double)>& progress);
 
 }  // namespace coordconv::exchange

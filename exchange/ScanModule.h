@@ -12,6 +12,10 @@ namespace coordconv::exchange {
 
 inline constexpr char kOpenScanEntry[] = "coordconv2d_exchange_open_scan";
 using OpenScanEntry = Expected<std::unique_ptr<ScanReader>, Failure> (*)(
-    const QString& path, const QString& cacheFolder, const std::function<bool(double)>& progress);
+    const QString& path, const QString& cacheFolder);
+inline constexpr char kMakeOverviewsEntry[] = "coordconv2d_exchange_make_overviews";
+using MakeOverviewsEntry = Expected<void, Failure> (*)(const QString& path,
+                                                       const QString& cacheFolder,
+                                                       const std::function<bool(double)>& progress);
 
 }  // namespace coordconv::exchange

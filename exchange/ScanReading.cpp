@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@ namespace {
 // GDAL's block cache for scans: what the window keeps of a scan's tiles
 // besides its own cache of what it has drawn.
 constexpr GIntBig kCacheBytes = 96ll * 1024 * 1024;
-// A scan larger than this on a side is read through overviews.
-constexpr int kOverviewSide = 4096;
 // Overviews are made down to a level smaller than this on its longer side.
 constexpr int kSmallestLevel = 512;
 
@@ -57,7 +56,7 @@ ScanInfo InfoOf(GDALDataset& ds) {
     info.overviews = band->GetOverviewCount();
     int bx = 0, by = 0;
     band->GetBlockSize(&bx, &by);
-    info.tiled = bx < info.width && by > 1 && by < info.height;
+    info.tiled = bx < info.width;
   }
   return info;
 }
@@ -91,53 +90,82 @@ QString CacheName(const QFileInfo& file) {
 
 struct ProgressData {
   const std::function<bool(double)>* progress = nullptr;
+  bool* stopped = nullptr;
 };
 
 int ProgressOf(double done, const char*, void* data) {
   const auto* p = static_cast<ProgressData*>(data);
-  return (p->progress == nullptr || !*p->progress || (*p->progress)(done)) ? TRUE : FALSE;
+  if (p->progress == nullptr || !*p->progress || (*p->progress)(done)) return TRUE;
+  *p->stopped = true;
+  return FALSE;
 }
 
-// A VRT of the scan in the cache folder with its overviews beside it, made
-// under temporary names and renamed into place; the VRT's path, or none when
-// they could not be made (or making them was stopped).
-std::optional<QString> CachedOverviews(GDALDataset& source, const QFileInfo& file,
-                                       const QString& cacheFolder,
-                                       const std::function<bool(double)>& progress) {
-  if (cacheFolder.isEmpty() || !QDir().mkpath(cacheFolder)) return std::nullopt;
+// The cached overviews of the file, when they are there: the VRT's path.
+std::optional<QString> CachedVrt(const QFileInfo& file, const QString& cacheFolder) {
+  if (cacheFolder.isEmpty()) return std::nullopt;
   const QString target = QDir(cacheFolder).filePath(CacheName(file));
   if (QFileInfo::exists(target) && QFileInfo::exists(target + QStringLiteral(".ovr")))
     return target;
-  const QString temporary = target + QStringLiteral(".part.vrt");
+  return std::nullopt;
+}
+
+// A VRT of the scan in the cache folder with its overviews beside it, made
+// under temporary names and renamed into place.
+Expected<void, Failure> BuildOverviews(const QString& path, const QString& cacheFolder,
+                                       const std::function<bool(double)>& progress) {
+  RegisterDrivers();
+  SetCache();
+  GdalErrors errors;
+  const QFileInfo file(path);
+  if (CachedVrt(file, cacheFolder)) return {};
+  if (cacheFolder.isEmpty() || !QDir().mkpath(cacheFolder))
+    return Unexpected<Failure>{
+        {Failure::Kind::WriteFailed, QStringLiteral("cannot make the folder %1").arg(cacheFolder)}};
+  DatasetPtr source = OpenRaster(path);
+  if (!source || source->GetRasterCount() < 1)
+    return Unexpected<Failure>{
+        ReadFailure(errors, QStringLiteral("GDAL does not read %1 as a raster").arg(path))};
+  const QString target = QDir(cacheFolder).filePath(CacheName(file));
+  // A name of this run's own, so that two runs never write one file.
+  const QString temporary =
+      target + QStringLiteral(".%1.part.vrt").arg(QCoreApplication::applicationPid());
   const QString temporaryOverviews = temporary + QStringLiteral(".ovr");
   auto removeTemporaries = [&] {
     QFile::remove(temporary);
     QFile::remove(temporaryOverviews);
   };
   GDALDriver* vrt = GetGDALDriverManager()->GetDriverByName("VRT");
-  if (vrt == nullptr) return std::nullopt;
+  if (vrt == nullptr)
+    return Unexpected<Failure>{{Failure::Kind::WriteFailed, QStringLiteral("GDAL has no VRT")}};
+  bool stopped = false;
   {
-    DatasetPtr copy(vrt->CreateCopy(QFile::encodeName(temporary).constData(), &source, FALSE,
+    DatasetPtr copy(vrt->CreateCopy(QFile::encodeName(temporary).constData(), source.get(), FALSE,
                                     nullptr, nullptr, nullptr));
     if (!copy) {
       removeTemporaries();
-      return std::nullopt;
+      return Unexpected<Failure>{
+          ReadFailure(errors, QStringLiteral("cannot write %1").arg(temporary))};
     }
     std::vector<int> levels;
     for (int f = 2;
-         std::max(source.GetRasterXSize(), source.GetRasterYSize()) / f >= kSmallestLevel; f *= 2)
+         std::max(source->GetRasterXSize(), source->GetRasterYSize()) / f >= kSmallestLevel; f *= 2)
       levels.push_back(f);
     if (levels.empty()) levels.push_back(2);
-    ProgressData data{&progress};
+    ProgressData data{&progress, &stopped};
     CPLSetThreadLocalConfigOption("COMPRESS_OVERVIEW", "DEFLATE");
-    const CPLErr built = copy->BuildOverviews(Paletted(source) ? "NEAREST" : "AVERAGE",
+    CPLSetThreadLocalConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+    const CPLErr built = copy->BuildOverviews(Paletted(*source) ? "NEAREST" : "AVERAGE",
                                               static_cast<int>(levels.size()), levels.data(), 0,
                                               nullptr, ProgressOf, &data, nullptr);
+    CPLSetThreadLocalConfigOption("GDAL_NUM_THREADS", nullptr);
     CPLSetThreadLocalConfigOption("COMPRESS_OVERVIEW", nullptr);
-    if (built != CE_None) {
+    if (built != CE_None || stopped) {
       copy.reset();
       removeTemporaries();
-      return std::nullopt;
+      return Unexpected<Failure>{
+          stopped
+              ? Failure{Failure::Kind::WriteFailed, QStringLiteral("stopped")}
+              : ReadFailure(errors, QStringLiteral("cannot make the overviews of %1").arg(path))};
     }
   }
   // The overviews first: a VRT in place always has its overviews beside it.
@@ -147,9 +175,10 @@ std::optional<QString> CachedOverviews(GDALDataset& source, const QFileInfo& fil
       !QFile::rename(temporary, target)) {
     removeTemporaries();
     QFile::remove(target + QStringLiteral(".ovr"));
-    return std::nullopt;
+    return Unexpected<Failure>{
+        {Failure::Kind::WriteFailed, QStringLiteral("cannot rename into %1").arg(target)}};
   }
-  return target;
+  return {};
 }
 
 class GdalScan final : public ScanReader {
@@ -243,8 +272,8 @@ class GdalScan final : public ScanReader {
   std::array<int, 3> colour_{1, 1, 1};
 };
 
-Expected<std::unique_ptr<ScanReader>, Failure> Open(const QString& path, const QString& cacheFolder,
-                                                    const std::function<bool(double)>& progress) {
+Expected<std::unique_ptr<ScanReader>, Failure> Open(const QString& path,
+                                                    const QString& cacheFolder) {
   RegisterDrivers();
   SetCache();
   GdalErrors errors;
@@ -253,8 +282,8 @@ Expected<std::unique_ptr<ScanReader>, Failure> Open(const QString& path, const Q
     return Unexpected<Failure>{
         ReadFailure(errors, QStringLiteral("GDAL does not read %1 as a raster").arg(path))};
   const ScanInfo info = InfoOf(*ds);
-  if (std::max(info.width, info.height) > kOverviewSide && info.overviews == 0) {
-    if (const auto vrt = CachedOverviews(*ds, QFileInfo(path), cacheFolder, progress)) {
+  if (NeedsOverviews(info)) {
+    if (const auto vrt = CachedVrt(QFileInfo(path), cacheFolder)) {
       DatasetPtr viaCache = OpenRaster(*vrt);
       if (viaCache && viaCache->GetRasterXSize() == info.width &&
           viaCache->GetRasterYSize() == info.height)
@@ -269,9 +298,15 @@ Expected<std::unique_ptr<ScanReader>, Failure> Open(const QString& path, const Q
 
 extern "C" __attribute__((visibility("default")))
 coordconv::Expected<std::unique_ptr<coordconv::exchange::ScanReader>, coordconv::exchange::Failure>
-coordconv2d_exchange_open_scan(const QString& path, const QString& cacheFolder,
-                               const std::function<bool(double)>& progress) {
-  return coordconv::exchange::Open(path, cacheFolder, progress);
+coordconv2d_exchange_open_scan(const QString& path, const QString& cacheFolder) {
+  return coordconv::exchange::Open(path, cacheFolder);
+}
+
+extern "C" __attribute__((visibility("default")))
+coordconv::Expected<void, coordconv::exchange::Failure>
+coordconv2d_exchange_make_overviews(const QString& path, const QString& cacheFolder,
+                                    const std::function<bool(double)>& progress) {
+  return coordconv::exchange::BuildOverviews(path, cacheFolder, progress);
 }
 
 static_assert(

@@ -99,6 +99,11 @@ QString ScanNotRead(const QString& path, const QString& reason) {
 QString BuildingOverviews(const QString& name) {
   return QStringLiteral("Δημιουργία επισκοπήσεων της σάρωσης %1…").arg(name);
 }
+QString OverviewsInBackground() {
+  return QStringLiteral(
+      "Δημιουργούνται οι επισκοπήσεις της σάρωσης· ως τότε η σάρωση "
+      "φαίνεται σε μεγάλη κλίμακα");
+}
 QString OpenScanTitle() { return QStringLiteral("Άνοιγμα σάρωσης"); }
 QString ScanFilter() {
   return QStringLiteral(

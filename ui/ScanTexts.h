@@ -57,6 +57,7 @@ QString PredictedNote();
 // The messages.
 QString ScanNotRead(const QString& path, const QString& reason);
 QString BuildingOverviews(const QString& name);
+QString OverviewsInBackground();
 QString OpenScanTitle();
 QString ScanFilter();
 QString SaveTitle();

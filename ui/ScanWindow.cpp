@@ -22,6 +22,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -105,6 +106,7 @@ ScanWindow::ScanWindow(ControlPointsSession& session, QtWindowing& windowing, QW
 }
 
 ScanWindow::~ScanWindow() {
+  StopOverviews();
   session_.RemoveListener(listener_);
   session_.History().RemoveListener(historyListener_);
   // The tiles' worker stops before the view that draws them goes.
@@ -212,8 +214,20 @@ void ScanWindow::Build() {
   system_ = new QLabel(this);
   cursor_ = new QLabel(this);
   cursor_->setObjectName(QStringLiteral("ScanCursor"));
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("OverviewsProgress"));
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  progress_->setMaximumWidth(160);
+  progress_->setToolTip(scan_texts::OverviewsInBackground());
+  progress_->hide();
+  stopBuilding_ =
+      MakeTool(this, "StopOverviews", ui_texts::Cancel(), scan_texts::OverviewsInBackground());
+  stopBuilding_->hide();
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_, 1);
+  bottom->addWidget(progress_);
+  bottom->addWidget(stopBuilding_);
   bottom->addWidget(system_);
   bottom->addWidget(cursor_);
 
@@ -242,6 +256,12 @@ void ScanWindow::Build() {
   connect(undo_, &QToolButton::clicked, this, [this] { session_.History().Undo(); });
   connect(redo_, &QToolButton::clicked, this, [this] { session_.History().Redo(); });
   connect(remove, &QToolButton::clicked, this, [this] { DeleteSelected(); });
+  connect(stopBuilding_, &QToolButton::clicked, this, [this] { StopOverviews(); });
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, [this] {
+    if (building_) progress_->setValue(building_->done.load());
+  });
+  poll->start(200);
   const auto chooseKnown = [this] {
     const QString path = QFileDialog::getOpenFileName(this, scan_texts::KnownTitle(), QString(),
                                                       scan_texts::KnownFilter());
@@ -317,21 +337,54 @@ void ScanWindow::Build() {
 const exchange::ScanInfo* ScanWindow::Info() const { return tiles_ ? &tiles_->Info() : nullptr; }
 
 bool ScanWindow::OpenScan(const QString& path) {
+  StopOverviews();
+  const QString cache = OverviewFolder();
+  auto opened = exchange::OpenScan(path, cache);
+  if (!opened) {
+    windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
+    return false;
+  }
+  if (exchange::NeedsOverviews((*opened)->Info()) && !(*opened)->Info().tiled) {
+    // A scan that is not read by tiles gets its overviews before it shows:
+    // every view of it would read it whole.
+    opened->reset();
+    if (MakeOverviewsWaiting(path, cache)) opened = exchange::OpenScan(path, cache);
+    if (!opened) {
+      windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
+      return false;
+    }
+  }
+  Show(path, std::move(*opened));
+  // A tiled scan shows at once, at one pixel to a pixel, while its
+  // overviews are made in the background.
+  if (exchange::NeedsOverviews(tiles_->Info())) {
+    view_->OneToOne();
+    MakeOverviewsInBackground(path, cache);
+  }
+  return true;
+}
+
+void ScanWindow::Show(const QString& path, std::unique_ptr<exchange::ScanReader> reader) {
+  view_->SetTiles(nullptr);
+  tiles_ = std::make_unique<ScanTiles>(std::move(reader), [this] { view_->update(); });
+  path_ = path;
+  setWindowTitle(scan_texts::WindowTitle(QFileInfo(path).fileName()));
+  system_->setText(tiles_->Info().geotransform ? scan_texts::GeoreferencedSystem()
+                                               : scan_texts::PixelSystem());
+  view_->SetTiles(tiles_.get());
+  ShowMarkers();
+}
+
+bool ScanWindow::MakeOverviewsWaiting(const QString& path, const QString& cache) {
   std::atomic<bool> cancelled{false};
   std::atomic<int> done{-1};
-  std::mutex mutex;
-  std::optional<Expected<std::unique_ptr<exchange::ScanReader>, exchange::Failure>> result;
+  bool made = false;
   QEventLoop loop;
-  const QString cache = OverviewFolder();
   std::thread worker([&] {
-    auto opened = exchange::OpenScan(path, cache, [&](double fraction) {
-      done = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000));
-      return !cancelled.load();
-    });
-    {
-      std::lock_guard lock(mutex);
-      result.emplace(std::move(opened));
-    }
+    made = exchange::MakeOverviews(path, cache, [&](double fraction) {
+             done = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000));
+             return !cancelled.load();
+           }).has_value();
     QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   });
   QProgressDialog progress(scan_texts::BuildingOverviews(QFileInfo(path).fileName()),
@@ -351,21 +404,55 @@ bool ScanWindow::OpenScan(const QString& path) {
   worker.join();
   poll.stop();
   progress.close();
-  auto opened = std::move(*result);
-  if (!opened) {
-    windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
-    return false;
-  }
-  view_->SetTiles(nullptr);
-  tiles_ = std::make_unique<ScanTiles>(std::move(*opened), [this] { view_->update(); });
-  path_ = path;
-  setWindowTitle(scan_texts::WindowTitle(QFileInfo(path).fileName()));
-  system_->setText(tiles_->Info().geotransform ? scan_texts::GeoreferencedSystem()
-                                               : scan_texts::PixelSystem());
-  view_->SetTiles(tiles_.get());
-  ShowMarkers();
-  return true;
+  return made;
 }
+
+void ScanWindow::MakeOverviewsInBackground(const QString& path, const QString& cache) {
+  building_ = std::make_shared<Building>();
+  std::shared_ptr<Building> b = building_;
+  progress_->setValue(0);
+  progress_->show();
+  stopBuilding_->show();
+  b->worker = std::thread([this, b, path, cache] {
+    const bool made = exchange::MakeOverviews(path, cache, [b](double fraction) {
+                        b->done =
+                            static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000));
+                        return !b->stop.load();
+                      }).has_value();
+    // Done once the scan is shown through them (or nothing came of it).
+    if (!made || b->stop) {
+      b->finished = true;
+      return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, b, path, cache] {
+          if (building_ != b || path_ != path) return;
+          StopOverviews();
+          // The same view of the same scan, now through its overviews.
+          auto opened = exchange::OpenScan(path, cache);
+          if (!opened) return;
+          const exchange::ScanPlace centre = view_->Centre();
+          const double scale = view_->Scale();
+          Show(path, std::move(*opened));
+          view_->CentreOn(centre);
+          view_->ZoomBy(scale / view_->Scale(),
+                        QPointF(view_->width() / 2.0, view_->height() / 2.0));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ScanWindow::StopOverviews() {
+  if (!building_) return;
+  building_->stop = true;
+  if (building_->worker.joinable()) building_->worker.join();
+  building_.reset();
+  progress_->hide();
+  stopBuilding_->hide();
+}
+
+bool ScanWindow::MakingOverviews() const { return building_ && !building_->finished; }
 
 void ScanWindow::ChooseScan() {
   const QString path = QFileDialog::getOpenFileName(this, scan_texts::OpenScanTitle(), QString(),
@@ -736,7 +823,7 @@ bool ScanWindow::MayLoseEdits() {
 QString ScanWindow::StatusText() const { return status_->text(); }
 
 bool ScanWindow::Busy() const {
-  return (tiles_ != nullptr && tiles_->Reading()) || session_.Refitting();
+  return (tiles_ != nullptr && tiles_->Reading()) || session_.Refitting() || MakingOverviews();
 }
 
 }  // namespace coordconv

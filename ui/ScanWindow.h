@@ -12,10 +12,12 @@
 // control-points window shows too; every change is a step of its history.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -27,6 +29,7 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QProgressBar;
 class QTableView;
 class QTableWidget;
 class QToolButton;
@@ -94,11 +97,23 @@ class ScanWindow : public QWidget {
   AnalysisLinesView& LinesView() { return *lines_; }
   ScanTiles* Tiles() { return tiles_.get(); }
   QString StatusText() const;
-  // Whether tiles are still being read or a fit computed.
+  // Whether tiles are still being read, a fit computed or overviews made.
   bool Busy() const;
+  // Whether the overviews of the scan are being made in the background.
+  bool MakingOverviews() const;
 
  private:
+  // Overviews made in a worker while the scan shows.
+  struct Building {
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<int> done{0};
+    std::thread worker;
+  };
   void Build();
+  void Show(const QString& path, std::unique_ptr<exchange::ScanReader> reader);
+  bool MakeOverviewsWaiting(const QString& path, const QString& cache);
+  void MakeOverviewsInBackground(const QString& path, const QString& cache);
+  void StopOverviews();
   void Refresh();
   void ShowMarkers();
   void SelectRow(std::size_t index);
@@ -118,6 +133,9 @@ class ScanWindow : public QWidget {
   ControlPointsModel* model_ = nullptr;
   AnalysisLinesView* lines_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QToolButton* stopBuilding_ = nullptr;
+  std::shared_ptr<Building> building_;
   QLabel* cursor_ = nullptr;
   QLabel* system_ = nullptr;
   QToolButton* pan_ = nullptr;

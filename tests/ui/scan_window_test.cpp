@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -403,6 +404,28 @@ TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {
   ASSERT_TRUE(w.OpenScan(path));
   EXPECT_EQ(QDir(cache).entryList(QDir::Files), made);
   EXPECT_EQ(QFileInfo(cache + "/" + made[1]).lastModified(), first) << "made once";
+}
+
+TEST_F(ScanWindowTest, ATiledScanShowsAtOnceWhileItsOverviewsAreMadeInTheBackground) {
+  const QString png = MakeScan(QStringLiteral("wide.png"), 4500, 64);
+  const QString tiled = Path("scans/wide.tif");
+  QProcess translate;
+  translate.start(QStringLiteral("gdal_translate"), {QStringLiteral("-q"), QStringLiteral("-co"),
+                                                     QStringLiteral("TILED=YES"), png, tiled});
+  ASSERT_TRUE(translate.waitForFinished(60000) && translate.exitCode() == 0)
+      << "gdal_translate (gdal-bin) makes the tiled scan";
+  ScanWindow& w = Window();
+  ASSERT_TRUE(w.OpenScan(tiled));
+  ASSERT_TRUE(w.Info()->tiled);
+  EXPECT_EQ(w.Info()->overviews, 0) << "shown before its overviews";
+  EXPECT_EQ(w.View().Scale(), 1.0) << "at one pixel to a pixel until they come";
+  Settle(w);
+  EXPECT_FALSE(w.MakingOverviews());
+  EXPECT_GT(w.Info()->overviews, 0) << "read through the overviews once made";
+  EXPECT_EQ(w.Info()->width, 4500);
+  const QString cache = Path("cache/") + QCoreApplication::applicationName() + "/scans";
+  EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(QDir(Path("scans")).entryList(QDir::Files).size(), 2) << "nothing beside the scan";
 }
 
 TEST_F(ScanWindowTest, AFileThatIsNotARasterIsRefusedAndTheWindowKeepsItsScan) {
