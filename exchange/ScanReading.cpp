@@ -24,7 +24,7 @@ namespace {
 
 // GDAL's block cache for scans: what the window keeps of a scan's tiles
 // besides its own cache of what it has drawn.
-constexpr GIntBig kCacheBytes = 96ll * 1024 * 1024;
+constexpr GIntBig kCacheBytes = 64ll * 1024 * 1024;
 // Overviews are made down to a level smaller than this on its longer side.
 constexpr int kSmallestLevel = 512;
 

@@ -9,6 +9,7 @@ ScanTiles::ScanTiles(std::unique_ptr<exchange::ScanReader> reader, std::function
   cache_.setMaxCost(kCacheBytes);
   const int side = std::max(info_.width, info_.height);
   while ((kTile << (levels_ - 1)) < side) ++levels_;
+  if (exchange::NeedsOverviews(info_)) levels_ = std::min(levels_, kLevelsWithout);
   worker_ = std::thread([this] { Run(); });
 }
 

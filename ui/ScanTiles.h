@@ -26,7 +26,9 @@ class ScanTiles : public QObject {
  public:
   static constexpr int kTile = 256;
   // The cache's size in bytes of pixels.
-  static constexpr qsizetype kCacheBytes = 160ll * 1024 * 1024;
+  static constexpr qsizetype kCacheBytes = 128ll * 1024 * 1024;
+  // The levels of a scan read without the overviews it needs.
+  static constexpr int kLevelsWithout = 3;
 
   struct Key {
     int level = 0, column = 0, row = 0;  // level, and the tile's column and row there
@@ -40,6 +42,8 @@ class ScanTiles : public QObject {
 
   const exchange::ScanInfo& Info() const { return info_; }
   // The levels there are: the coarsest holds the whole scan in one tile.
+  // A scan that needs overviews and has none is read at the finest few
+  // only (each coarser tile would read the whole of its area).
   int Levels() const { return levels_; }
   // The number of tiles across and down at `level`.
   int Columns(int level) const;
