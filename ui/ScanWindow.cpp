@@ -372,6 +372,7 @@ void ScanWindow::Show(const QString& path, std::unique_ptr<exchange::ScanReader>
   system_->setText(tiles_->Info().geotransform ? scan_texts::GeoreferencedSystem()
                                                : scan_texts::PixelSystem());
   view_->SetTiles(tiles_.get());
+  view_->setFocus();
   ShowMarkers();
 }
 
