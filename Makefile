@@ -10,6 +10,7 @@
 #                     default FUZZ_SECONDS), in FUZZ_WORKERS processes
 #                     (default: up to 8, one per core)
 #   make bench        the benchmarks (the control-points window and the PDF report offscreen)
+#   make bench-scan   the digitizing window on a 280 Mpx scan
 #   make screenshots  pictures of the three windows and the analysis panel into docs/
 #   make deb          the Debian package, checked by lintian, in build-deb/
 #   make format       clang-format over the sources
@@ -41,7 +42,7 @@ DEB_PACKAGES = dpkg-dev file lintian
 SHELL := /bin/bash
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test test-asan fuzz bench screenshots format install deb clean
+.PHONY: deps configure build run test test-asan fuzz bench bench-scan screenshots format install deb clean
 
 # Installs those of the Debian packages $(1) that are missing.
 install-missing = missing=""; for p in $(1); do \
@@ -123,6 +124,15 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_window_bench $(BENCH_ARGS)
 	./$(BENCH_BUILD)/bench/coordconv_exchange_bench $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_pdf_bench $(BENCH_ARGS)
+
+# The digitizing window on a 280 Mpx scan, with and without overviews; the
+# scans are made once in $(BENCH_BUILD)/bench/scans.
+bench-scan: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_scan_bench coordconv2d-exchange \
+	  coordconv_bench_scans
+	./$(BENCH_BUILD)/bench/coordconv_scan_bench $(BENCH_BUILD)/bench/scans/sheet-overviews.tif
+	./$(BENCH_BUILD)/bench/coordconv_scan_bench $(BENCH_BUILD)/bench/scans/sheet.tif
 
 screenshots: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tests/test_ui --gtest_filter='Screenshots.*' \

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "exchange/Exchange.h"
+#include "pointfile/PointFile.h"
 #include "pointfile/PointRecords.h"
 
 namespace coordconv {

@@ -106,6 +106,23 @@ class ControlPointsSession::PointStep : public Command {
   ControlPair before_, after_;
 };
 
+// The new points, before and after (they are few: a copy of them all).
+class ControlPointsSession::NewPointStep : public Command {
+ public:
+  NewPointStep(ControlPointsSession& session, std::vector<NewPoint> before,
+               std::vector<NewPoint> after, QString text)
+      : Command(std::move(text)),
+        session_(session),
+        before_(std::move(before)),
+        after_(std::move(after)) {}
+  void Redo() override { session_.PutNewPoints(after_); }
+  void Undo() override { session_.PutNewPoints(before_); }
+
+ private:
+  ControlPointsSession& session_;
+  std::vector<NewPoint> before_, after_;
+};
+
 // The roles of all points, before and after.
 class ControlPointsSession::RolesStep : public Command {
  public:
@@ -194,12 +211,30 @@ ReadOutcome ControlPointsSession::Adopt(ProgramState&& read, ReadOutcome outcome
   block_ = std::move(*block);
   asRead_ = std::make_shared<const ControlBlock>(block_);
   saved_ = block_.control;
+  savedNew_ = block_.newPoints;
   history_.Clear();
   // The last fit was another file's.
   solution_.reset();
   failure_.reset();
   Changed(Change::File);
   return outcome;
+}
+
+void ControlPointsSession::OpenEmpty(const QString& title, const QString& crs) {
+  open_ = true;
+  inputFile_.clear();
+  referenceFile_.clear();
+  crs_ = crs;
+  title_ = title;
+  ownFormat_ = false;
+  block_ = ControlBlock{};
+  asRead_ = std::make_shared<const ControlBlock>(block_);
+  saved_.clear();
+  savedNew_.clear();
+  history_.Clear();
+  solution_.reset();
+  failure_.reset();
+  Changed(Change::File);
 }
 
 void ControlPointsSession::SetModel(Model model) {
@@ -330,7 +365,63 @@ void ControlPointsSession::SetPointSigma(std::size_t index, std::optional<double
 }
 
 bool ControlPointsSession::IsModified() const {
-  return open_ && !SamePoints(block_.control, saved_);
+  return open_ &&
+         (!SamePoints(block_.control, saved_) || !SameNewPoints(block_.newPoints, savedNew_));
+}
+
+std::optional<EditRefusal> ControlPointsSession::NewPointRefusal(
+    const NewPoint& point, std::optional<std::size_t> self) const {
+  if (!open_) return EditRefusal{EditFault::NotOpen};
+  if (point.id == 0) return EditRefusal{EditFault::ZeroIdentifier, 0};
+  for (const ControlPair& p : block_.control)
+    if (p.id == point.id) return EditRefusal{EditFault::TakenIdentifier, point.id};
+  for (std::size_t i = 0; i < block_.newPoints.size(); ++i)
+    if (i != self && block_.newPoints[i].id == point.id)
+      return EditRefusal{EditFault::TakenIdentifier, point.id};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return EditRefusal{EditFault::NotFinite};
+  return std::nullopt;
+}
+
+Expected<std::size_t, EditRefusal> ControlPointsSession::AddNewPoint(const NewPoint& point) {
+  if (const auto refused = NewPointRefusal(point, std::nullopt)) return Unexpected{*refused};
+  std::vector<NewPoint> after = block_.newPoints;
+  after.push_back(point);
+  const std::size_t index = after.size() - 1;
+  history_.Push(std::make_unique<NewPointStep>(*this, block_.newPoints, std::move(after),
+                                               command_texts::AddStep(point.id)));
+  return index;
+}
+
+Expected<std::size_t, EditRefusal> ControlPointsSession::MoveNewPoint(std::size_t index, double x,
+                                                                      double y) {
+  if (!open_) return Unexpected{EditRefusal{EditFault::NotOpen}};
+  if (index >= block_.newPoints.size()) return Unexpected{EditRefusal{EditFault::NoSuchPoint}};
+  NewPoint moved = block_.newPoints[index];
+  moved.x = x;
+  moved.y = y;
+  if (const auto refused = NewPointRefusal(moved, index)) return Unexpected{*refused};
+  if (moved.x == block_.newPoints[index].x && moved.y == block_.newPoints[index].y) return index;
+  std::vector<NewPoint> after = block_.newPoints;
+  after[index] = moved;
+  history_.Push(std::make_unique<NewPointStep>(*this, block_.newPoints, std::move(after),
+                                               command_texts::MoveStep(moved.id)));
+  return index;
+}
+
+Expected<std::size_t, EditRefusal> ControlPointsSession::DeleteNewPoint(std::size_t index) {
+  if (!open_) return Unexpected{EditRefusal{EditFault::NotOpen}};
+  if (index >= block_.newPoints.size()) return Unexpected{EditRefusal{EditFault::NoSuchPoint}};
+  std::vector<NewPoint> after = block_.newPoints;
+  const std::int32_t id = after[index].id;
+  after.erase(after.begin() + static_cast<std::ptrdiff_t>(index));
+  history_.Push(std::make_unique<NewPointStep>(*this, block_.newPoints, std::move(after),
+                                               command_texts::DeleteStep(id)));
+  return index;
+}
+
+void ControlPointsSession::PutNewPoints(std::vector<NewPoint> points) {
+  block_.newPoints = std::move(points);
+  Changed(Change::Points);
 }
 
 void ControlPointsSession::PutPoint(std::size_t index, const ControlPair& point) {
@@ -547,6 +638,7 @@ Expected<void, SaveRefusal> ControlPointsSession::SaveAsInput(const QString& pat
   }
   if (!file.commit()) return Unexpected{SaveRefusal::CannotWrite};
   saved_ = block_.control;
+  savedNew_ = block_.newPoints;
   history_.SetClean();
   return {};
 }

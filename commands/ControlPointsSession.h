@@ -85,6 +85,10 @@ class ControlPointsSession {
   // (ReadControlLists), as Open reads a file; InputFile() is then the
   // measured list and ReferenceFile() the reference list.
   ReadOutcome OpenLists(const QString& reference, const QString& measured, Windowing& w);
+  // Begins with no points at all, as for points digitized on a scan: the
+  // session is open, its history empty, with the title `title` and the
+  // reference system `crs` (empty: none); no input file.
+  void OpenEmpty(const QString& title, const QString& crs = QString());
   bool IsOpen() const { return open_; }
   const QString& InputFile() const { return inputFile_; }
   // The reference list of OpenLists; empty after Open.
@@ -112,6 +116,11 @@ class ControlPointsSession {
   // coordinates, role and standard deviation.
   Expected<std::size_t, EditRefusal> EditPoint(std::size_t index, const ControlPair& point);
   Expected<std::size_t, EditRefusal> DeletePoint(std::size_t index);
+  // The new points (measured only, transformed by the fit), in the same way:
+  // one after the others, one moved, one deleted; index among the new points.
+  Expected<std::size_t, EditRefusal> AddNewPoint(const NewPoint& point);
+  Expected<std::size_t, EditRefusal> MoveNewPoint(std::size_t index, double x, double y);
+  Expected<std::size_t, EditRefusal> DeleteNewPoint(std::size_t index);
 
   std::vector<Role> Roles() const;
   // The roles of all points as one step; `text` names it. Contract: one
@@ -191,8 +200,13 @@ class ControlPointsSession {
 
  private:
   class PointStep;
+  class NewPointStep;
   class RolesStep;
   class SigmasStep;
+  std::optional<EditRefusal> NewPointRefusal(const NewPoint& point,
+                                             std::optional<std::size_t> self) const;
+  void PutNewPoints(std::vector<NewPoint> points);
+  std::vector<NewPoint> savedNew_;
   // A fit of the points of one generation.
   struct Fit {
     std::uint64_t generation = 0;

@@ -468,4 +468,19 @@ Expected<TableRead, Refusal> ReadPointLists(QStringView reference, const QString
   return read;
 }
 
+Expected<std::vector<ControlPair>, Refusal> ReadKnownList(QStringView text, const QString& name) {
+  auto list = ReadList(text, name, QStringLiteral("X"), QStringLiteral("Y"));
+  if (!list) return Unexpected{list.error()};
+  std::vector<ControlPair> known;
+  known.reserve(list->size());
+  for (const ListPoint& p : *list) {
+    ControlPair c;
+    c.id = p.id;
+    c.X = p.a;
+    c.Y = p.b;
+    known.push_back(c);
+  }
+  return known;
+}
+
 }  // namespace coordconv::detail

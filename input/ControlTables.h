@@ -30,6 +30,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 #include "adjust/ControlBlock.h"
 #include "input/ControlGrammar.h"
 #include "outcome/Expected.h"
@@ -66,5 +68,9 @@ Expected<TableRead, Refusal> ReadGcpPoints(QStringView text);
 // the files' names, which the refusals and the note give.
 Expected<TableRead, Refusal> ReadPointLists(QStringView reference, const QString& referenceName,
                                             QStringView measured, const QString& measuredName);
+
+// A list of known points alone, `id X Y [more]` a line as each of the two
+// lists: the control pairs' identifiers and known coordinates, in order.
+Expected<std::vector<ControlPair>, Refusal> ReadKnownList(QStringView text, const QString& name);
 
 }  // namespace coordconv::detail

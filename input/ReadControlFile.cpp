@@ -247,6 +247,46 @@ ReadOutcome ReadControlLists(ProgramState& s, Windowing& w, const QString& refer
   return StoreBlock(s, w, std::move(*read), names[0] + QStringLiteral(" + ") + names[1], limit);
 }
 
+std::optional<std::vector<ControlPair>> ReadKnownPoints(const QString& path, Windowing& w) {
+  const QString name = QFileInfo(path).fileName();
+  const Expected<QByteArray, WholeReadFault> bytes = ReadWhole(path);
+  if (!bytes) {
+    if (bytes.error() == WholeReadFault::CannotOpen)
+      w.MessageBox(CannotOpenListText(path));
+    else
+      w.MessageBox(QStringLiteral(" Σφάλμα στο αρχείο %1: το αρχείο είναι πολύ μεγάλο").arg(name));
+    return std::nullopt;
+  }
+  const QString text = DecodeInput(*bytes);
+  if (detail::IsNotText(text)) {
+    w.MessageBox(NotTextText(name));
+    return std::nullopt;
+  }
+  QStringView first;
+  for (const QStringView line : QStringView(text).split(u'\n')) {
+    if (!line.trimmed().isEmpty()) {
+      first = line.trimmed();
+      break;
+    }
+  }
+  const detail::InputFormat format = detail::DetectInputFormat(path, first);
+  if (format == detail::InputFormat::Own) {
+    auto list = detail::ReadKnownList(text, name);
+    if (!list) {
+      w.MessageBox(list.error().text);
+      return std::nullopt;
+    }
+    return std::move(*list);
+  }
+  auto read = format == detail::InputFormat::Csv ? detail::ReadCsvControl(text)
+                                                 : detail::ReadGcpPoints(text);
+  if (!read) {
+    w.MessageBox(read.error().text);
+    return std::nullopt;
+  }
+  return std::move(read->block.control);
+}
+
 void PutPointTable(const ControlBlock& b, ProgramState& s) {
   s.PointId.fill(0);
   s.PointX.fill(0.0);

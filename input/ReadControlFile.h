@@ -1,6 +1,9 @@
 // The reader of the input file of points.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <cstdint>
 
 #include <QByteArray>
@@ -60,6 +63,13 @@ ReadOutcome ReadControlFile(ProgramState& s, Windowing& w,
 // leaves ProgramState unchanged; InputFileName and FileChosen are not used.
 ReadOutcome ReadControlLists(ProgramState& s, Windowing& w, const QString& reference,
                              const QString& measured, RecordLimit limit = RecordLimit::PointTable);
+
+// Reads a list of known points, for the points picked on a scan: a CSV
+// control file or a GCP file (their points' known coordinates, the
+// measured ones left aside), or a list `id X Y [more]` a line, as the
+// reference list of two lists. Each returned pair holds an identifier and
+// its known X, Y. A refusal comes with one message box.
+std::optional<std::vector<ControlPair>> ReadKnownPoints(const QString& path, Windowing& w);
 
 // The content of an input file of the program's own format, already read, as
 // ReadControlFile reads it: Read, or Refused with one message box and

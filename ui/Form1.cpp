@@ -25,6 +25,7 @@
 #include "ui/PathLabel.h"
 #include "ui/PointsCommand.h"
 #include "ui/QtWindowing.h"
+#include "ui/ScanWindow.h"
 #include "ui/Twips.h"
 #include "ui/UiTexts.h"
 
@@ -233,6 +234,20 @@ void Form1::ShowControlPoints() {
   controlPoints_->ShowOnMainInput();
 }
 
+coordconv::ScanWindow& Form1::ShowScanWindow() {
+  if (!scan_) scan_ = std::make_unique<coordconv::ScanWindow>(session_, windowing_);
+  scan_->show();
+  scan_->raise();
+  scan_->activateWindow();
+  return *scan_;
+}
+
+bool Form1::MayLoseEdits() {
+  if (controlPoints_) return controlPoints_->MayLoseEdits();
+  if (scan_) return scan_->MayLoseEdits();
+  return true;
+}
+
 void Form1::WritePdfReportFile() {
   if (!state_.SolutionCurrent || state_.Solved == nullptr) {
     windowing_.MessageBox(QString::fromUtf16(kNoSolutionText));
@@ -300,7 +315,7 @@ void Form1::TakeInputFile(const QString& path) {
 void Form1::EndProgram() {
   if (ending_) return;
   // Edited points are not lost unasked.
-  if (controlPoints_ && !controlPoints_->MayLoseEdits()) return;
+  if (!MayLoseEdits()) return;
   End();
 }
 
@@ -312,7 +327,7 @@ void Form1::End() {
 
 void Form1::closeEvent(QCloseEvent* event) {
   // Closing the main window through its frame ends the run, as Τελείωσε does.
-  if (!ending_ && controlPoints_ && !controlPoints_->MayLoseEdits()) {
+  if (!ending_ && !MayLoseEdits()) {
     event->ignore();
     return;
   }

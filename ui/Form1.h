@@ -22,6 +22,7 @@ namespace coordconv {
 
 class Form3;
 class ControlPointsWindow;
+class ScanWindow;
 class QtWindowing;
 
 class Form1 : public QWidget, public MainWindowFiles {
@@ -38,6 +39,10 @@ class Form1 : public QWidget, public MainWindowFiles {
   // The program's one session of control points, which every window that
   // shows the points shows.
   ControlPointsSession& Session() { return session_; }
+  // The digitizing window on the program's session, made at its first use;
+  // null before.
+  coordconv::ScanWindow* ScanWindow() const { return scan_.get(); }
+  coordconv::ScanWindow& ShowScanWindow();
 
   // What ending the program does once every window is closed: by default it
   // leaves the application's event loop.
@@ -76,12 +81,16 @@ class Form1 : public QWidget, public MainWindowFiles {
   void Process(Model model);
   // The end of the run, once nothing is to be kept.
   void End();
+  // Whether the edits of the points may be lost (asked by the window that
+  // shows them).
+  bool MayLoseEdits();
 
   ProgramState& state_;
   QtWindowing& windowing_;
   std::unique_ptr<Form3> form3_;
   ControlPointsSession session_;
   std::unique_ptr<coordconv::ControlPointsWindow> controlPoints_;
+  std::unique_ptr<coordconv::ScanWindow> scan_;
   std::function<void()> endAction_;
   bool ending_ = false;
 
