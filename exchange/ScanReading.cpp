@@ -17,7 +17,7 @@
 #include <gdal_priv.h>
 
 #include "exchange/Gdal.h"
-#include "exchange/ScanModule.h"
+#include "exchange/ScanReaderModule.h"
 
 namespace coordconv::exchange {
 namespace {
@@ -43,14 +43,14 @@ bool IsDefaultGeotransform(const double g[6]) {
   return g[0] == 0.0 && g[1] == 1.0 && g[2] == 0.0 && g[3] == 0.0 && g[4] == 0.0 && g[5] == 1.0;
 }
 
-ScanInfo InfoOf(GDALDataset& ds) {
-  ScanInfo info;
+ScanLayout InfoOf(GDALDataset& ds) {
+  ScanLayout info;
   info.width = ds.GetRasterXSize();
   info.height = ds.GetRasterYSize();
   info.bands = ds.GetRasterCount();
   double g[6];
   if (ds.GetGeoTransform(g) == CE_None && !IsDefaultGeotransform(g))
-    info.geotransform = Geotransform{g[0], g[1], g[2], g[3], g[4], g[5]};
+    info.geotransform = GeoTransform{g[0], g[1], g[2], g[3], g[4], g[5]};
   if (info.bands > 0) {
     GDALRasterBand* band = ds.GetRasterBand(1);
     info.overviews = band->GetOverviewCount();
@@ -219,7 +219,7 @@ class GdalScan final : public ScanReader {
     mask_ = (first->GetMaskFlags() & GMF_ALL_VALID) == 0;
   }
 
-  const ScanInfo& Info() const override { return info_; }
+  const ScanLayout& Info() const override { return info_; }
 
   Expected<QByteArray, Failure> Read(int column, int row, int width, int height, int outWidth,
                                      int outHeight) override {
@@ -265,7 +265,7 @@ class GdalScan final : public ScanReader {
 
  private:
   DatasetPtr ds_;
-  ScanInfo info_;
+  ScanLayout info_;
   bool paletted_ = false;
   bool mask_ = false;
   std::vector<std::uint32_t> palette_;
@@ -281,7 +281,7 @@ Expected<std::unique_ptr<ScanReader>, Failure> Open(const QString& path,
   if (!ds || ds->GetRasterCount() < 1)
     return Unexpected<Failure>{
         ReadFailure(errors, QStringLiteral("GDAL does not read %1 as a raster").arg(path))};
-  const ScanInfo info = InfoOf(*ds);
+  const ScanLayout info = InfoOf(*ds);
   if (NeedsOverviews(info)) {
     if (const auto vrt = CachedVrt(QFileInfo(path), cacheFolder)) {
       DatasetPtr viaCache = OpenRaster(*vrt);

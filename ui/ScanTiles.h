@@ -18,7 +18,7 @@
 #include <QImage>
 #include <QObject>
 
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 
 namespace coordconv {
 
@@ -40,7 +40,7 @@ class ScanTiles : public QObject {
   ScanTiles(std::unique_ptr<exchange::ScanReader> reader, std::function<void()> arrived);
   ~ScanTiles() override;
 
-  const exchange::ScanInfo& Info() const { return info_; }
+  const exchange::ScanLayout& Info() const { return info_; }
   // The levels there are: the coarsest holds the whole scan in one tile.
   // A scan that needs overviews and has none is read at the finest few
   // only (each coarser tile would read the whole of its area).
@@ -59,7 +59,7 @@ class ScanTiles : public QObject {
   static quint64 Code(const Key& key);
   void Run();
 
-  exchange::ScanInfo info_;
+  exchange::ScanLayout info_;
   int levels_ = 1;
   std::function<void()> arrived_;
   QCache<quint64, QImage> cache_;

@@ -55,7 +55,7 @@ void ScanView::SetMode(Mode mode) {
 
 void ScanView::FitToWindow() {
   if (tiles_ == nullptr) return;
-  const exchange::ScanInfo& info = tiles_->Info();
+  const exchange::ScanLayout& info = tiles_->Info();
   const double r = rotation_ * M_PI / 180.0;
   const double c = std::abs(std::cos(r)), s = std::abs(std::sin(r));
   const double w = info.width * c + info.height * s, h = info.width * s + info.height * c;
@@ -112,7 +112,7 @@ exchange::ScanPlace ScanView::PlaceAt(QPointF view) const {
 }
 
 void ScanView::PaintScan(QPainter& painter, const QTransform& t, bool ask) {
-  const exchange::ScanInfo& info = tiles_->Info();
+  const exchange::ScanLayout& info = tiles_->Info();
   const double scale = std::hypot(t.m11(), t.m12());
   const int level =
       std::clamp(static_cast<int>(std::floor(std::log2(1.0 / std::max(scale, 1e-12)))), 0,

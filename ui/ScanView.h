@@ -19,7 +19,7 @@
 #include <QTransform>
 #include <QWidget>
 
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 
 namespace coordconv {
 

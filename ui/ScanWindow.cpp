@@ -334,7 +334,7 @@ void ScanWindow::Build() {
   });
 }
 
-const exchange::ScanInfo* ScanWindow::Info() const { return tiles_ ? &tiles_->Info() : nullptr; }
+const exchange::ScanLayout* ScanWindow::Info() const { return tiles_ ? &tiles_->Info() : nullptr; }
 
 bool ScanWindow::OpenScan(const QString& path) {
   StopOverviews();
@@ -741,7 +741,7 @@ void ScanWindow::ShowMarkers() {
   }
   std::set<int> selected;
   for (const QModelIndex& i : table_->selectionModel()->selectedRows()) selected.insert(i.row());
-  const exchange::ScanInfo& info = tiles_->Info();
+  const exchange::ScanLayout& info = tiles_->Info();
   const auto& fit = session_.LastFit();
   std::vector<ScanView::Marker> markers;
   const auto& points = session_.Block().control;

@@ -2,7 +2,7 @@
 // program's control points on it and their analysis beside it, live. A
 // click in the mode "Προσθήκη σημείου" makes a control point whose measured
 // coordinates are those of the click in the scan's measured system
-// (exchange/Scan.h); its known coordinates are typed, proposed by the
+// (exchange/ScanReader.h); its known coordinates are typed, proposed by the
 // current fit's prediction. Markers are dragged to move their points, and
 // the table, the analysis lines, the markers (coloured by role and
 // suspicion, as the control-points window marks them) and the residual
@@ -25,7 +25,7 @@
 
 #include "adjust/ControlBlock.h"
 #include "adjust/Transformation.h"
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -68,7 +68,7 @@ class ScanWindow : public QWidget {
   // "Άνοιγμα σάρωσης…": asks for a scan.
   void ChooseScan();
   const QString& ScanPath() const { return path_; }
-  const exchange::ScanInfo* Info() const;
+  const exchange::ScanLayout* Info() const;
 
   // A control point at `place` on the scan, its known coordinates asked for.
   void AddPointAt(exchange::ScanPlace place);

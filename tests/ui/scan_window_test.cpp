@@ -21,7 +21,7 @@
 #include "adjust/ModelRegistry.h"
 #include "commands/ControlPointsSession.h"
 #include "exchange/Exchange.h"
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 #include "output/AnalysisLines.h"
 #include "tests/ui/UiTesting.h"
 #include "ui/ScanTexts.h"
@@ -40,19 +40,19 @@ using testing::MainWindowTest;
 TEST(ScanMeasuredSystem, PixelAndGeotransformRules) {
   struct Case {
     const char* what;
-    std::optional<exchange::Geotransform> g;
+    std::optional<exchange::GeoTransform> g;
     double column, row, x, y;
   };
   const Case cases[] = {
       {"the upper-left corner of a plain scan", std::nullopt, 0.0, 0.0, 0.0, 0.0},
       {"the centre of its first pixel", std::nullopt, 0.5, 0.5, 0.5, -0.5},
       {"a place within a pixel", std::nullopt, 1023.25, 767.75, 1023.25, -767.75},
-      {"north-up, 2 units a pixel", exchange::Geotransform{100, 2, 0, 200, 0, -2}, 0.5, 0.5, 101,
+      {"north-up, 2 units a pixel", exchange::GeoTransform{100, 2, 0, 200, 0, -2}, 0.5, 0.5, 101,
        199},
-      {"turned and sheared", exchange::Geotransform{10, 0.5, 0.25, 20, -0.25, -0.5}, 4, 8, 14, 15},
+      {"turned and sheared", exchange::GeoTransform{10, 0.5, 0.25, 20, -0.25, -0.5}, 4, 8, 14, 15},
   };
   for (const Case& c : cases) {
-    exchange::ScanInfo info;
+    exchange::ScanLayout info;
     info.geotransform = c.g;
     const exchange::MeasuredPoint m = exchange::MeasuredOf(info, c.column, c.row);
     EXPECT_EQ(m.x, c.x) << c.what;
@@ -62,8 +62,8 @@ TEST(ScanMeasuredSystem, PixelAndGeotransformRules) {
     EXPECT_EQ(back->column, c.column) << c.what;
     EXPECT_EQ(back->row, c.row) << c.what;
   }
-  exchange::ScanInfo flat;
-  flat.geotransform = exchange::Geotransform{0, 1, 1, 0, 1, 1};
+  exchange::ScanLayout flat;
+  flat.geotransform = exchange::GeoTransform{0, 1, 1, 0, 1, 1};
   EXPECT_FALSE(exchange::PlaceOf(flat, 1, 1)) << "a singular geotransform has no inverse";
 }
 
@@ -119,7 +119,7 @@ TEST_F(ScanWindowTest, ReadsThePixelsOfEachLevelWithTheirTransparency) {
   const QString path = MakeScan(QStringLiteral("sheet.png"), 300, 200);
   auto reader = exchange::OpenScan(path, Path("cache"));
   ASSERT_TRUE(reader) << reader.error().reason.toStdString();
-  const exchange::ScanInfo& info = (*reader)->Info();
+  const exchange::ScanLayout& info = (*reader)->Info();
   EXPECT_EQ(info.width, 300);
   EXPECT_EQ(info.height, 200);
   EXPECT_FALSE(info.geotransform) << "a PNG without a world file is measured in pixels";

@@ -1,23 +1,23 @@
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "exchange/ExchangeModule.h"
-#include "exchange/ScanModule.h"
+#include "exchange/ScanReaderModule.h"
 #include "loader/ModuleLoader.h"
 
 namespace coordconv::exchange {
 
-MeasuredPoint MeasuredOf(const ScanInfo& scan, double column, double row) {
+MeasuredPoint MeasuredOf(const ScanLayout& scan, double column, double row) {
   if (!scan.geotransform) return {column, -row};
-  const Geotransform& g = *scan.geotransform;
+  const GeoTransform& g = *scan.geotransform;
   return {g[0] + column * g[1] + row * g[2], g[3] + column * g[4] + row * g[5]};
 }
 
-std::optional<ScanPlace> PlaceOf(const ScanInfo& scan, double x, double y) {
+std::optional<ScanPlace> PlaceOf(const ScanLayout& scan, double x, double y) {
   if (!scan.geotransform) return ScanPlace{x, -y};
-  const Geotransform& g = *scan.geotransform;
+  const GeoTransform& g = *scan.geotransform;
   const double det = g[1] * g[5] - g[2] * g[4];
   if (!(det != 0.0) || !std::isfinite(det)) return std::nullopt;
   const double dx = x - g[0], dy = y - g[3];
@@ -45,7 +45,7 @@ Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(const QString& path,
   return (*entry)(path, cacheFolder);
 }
 
-bool NeedsOverviews(const ScanInfo& scan) {
+bool NeedsOverviews(const ScanLayout& scan) {
   return std::max(scan.width, scan.height) > 4096 && scan.overviews == 0;
 }
 

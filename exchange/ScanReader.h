@@ -25,12 +25,12 @@
 namespace coordconv::exchange {
 
 // x = g0 + column g1 + row g2, y = g3 + column g4 + row g5 (GDAL's order).
-using Geotransform = std::array<double, 6>;
+using GeoTransform = std::array<double, 6>;
 
-struct ScanInfo {
+struct ScanLayout {
   int width = 0, height = 0;  // pixels
   int bands = 0;
-  std::optional<Geotransform> geotransform;  // none: the pixel rule above
+  std::optional<GeoTransform> geotransform;  // none: the pixel rule above
   int overviews = 0;                         // levels of the first band, in the file or beside it
   bool tiled = false;                        // read by blocks smaller than a whole row band
 };
@@ -40,20 +40,20 @@ struct ScanInfo {
 struct MeasuredPoint {
   double x = 0.0, y = 0.0;
 };
-MeasuredPoint MeasuredOf(const ScanInfo& scan, double column, double row);
+MeasuredPoint MeasuredOf(const ScanLayout& scan, double column, double row);
 // A place on the scan: column and row, fractions within a pixel.
 struct ScanPlace {
   double column = 0.0, row = 0.0;
 };
 // The place on the scan of a measured point; none when the geotransform
 // cannot be inverted.
-std::optional<ScanPlace> PlaceOf(const ScanInfo& scan, double x, double y);
+std::optional<ScanPlace> PlaceOf(const ScanLayout& scan, double x, double y);
 
 // An open scan. Not for two threads at once: one thread reads it.
 class ScanReader {
  public:
   virtual ~ScanReader() = default;
-  virtual const ScanInfo& Info() const = 0;
+  virtual const ScanLayout& Info() const = 0;
   // The pixels of columns [column, column + width) and rows [row, row +
   // height) resampled to outWidth x outHeight, as 32-bit ARGB in native byte
   // order (QImage::Format_ARGB32), row after row: grey, paletted, RGB and
@@ -70,7 +70,7 @@ Expected<std::unique_ptr<ScanReader>, Failure> OpenScan(const QString& path,
 
 // Whether a scan is better read through overviews that it lacks: larger
 // than 4096 pixels on a side, without overviews of its own.
-bool NeedsOverviews(const ScanInfo& scan);
+bool NeedsOverviews(const ScanLayout& scan);
 
 // Makes the overviews of the scan at `path` (averaged; nearest for a
 // paletted scan) in `cacheFolder`, never beside the scan, under temporary

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 
 namespace coordconv::exchange {
 
