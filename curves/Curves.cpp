@@ -91,6 +91,14 @@ class Densify {
 
 bool GoodTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
 
+// An angle in [0, 2 pi): a small negative one that rounds to 2 pi when
+// turned once is 0.
+double InTurn(double angle) {
+  angle = std::fmod(angle, kTwoPi);
+  if (angle < 0.0) angle += kTwoPi;
+  return angle < kTwoPi ? angle : 0.0;
+}
+
 }  // namespace
 
 Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
@@ -180,8 +188,7 @@ EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& L, Point2 cen
   }
   // The start in [0, 2 pi), the arc's extent kept.
   const double extent = end - start;
-  start = std::fmod(start, kTwoPi);
-  if (start < 0.0) start += kTwoPi;
+  start = InTurn(start);
   out.start = start;
   out.end = start + extent;
   return out;
@@ -203,8 +210,7 @@ bool ArcOfBulge(Point2 a, Point2 b, double bulge, EllipseArc& arc) {
   arc.centre = centre;
   arc.major = {radius, 0.0};
   arc.ratio = 1.0;
-  arc.start = std::atan2(from.y - centre.y, from.x - centre.x);
-  if (arc.start < 0.0) arc.start += kTwoPi;
+  arc.start = InTurn(std::atan2(from.y - centre.y, from.x - centre.x));
   arc.end = arc.start + std::fabs(theta);
   return true;
 }
