@@ -65,7 +65,7 @@ class Densify {
       out.push_back(Pb);
       return std::nullopt;
     }
-    if (tb - ta <= smallest) return CurveFailure::TooFine;
+    if (std::fabs(tb - ta) <= smallest) return CurveFailure::TooFine;
     if (auto f = Piece(ta, tm, Pa, Pq1, Pm, smallest, out)) return f;
     return Piece(tm, tb, Pm, Pq3, Pb, smallest, out);
   }
@@ -75,7 +75,7 @@ class Densify {
     Point2 Pm, P1;
     if (auto f = Image(t0 + 0.5 * (t1 - t0), Pm)) return f;
     if (auto f = Image(t1, P1)) return f;
-    const double smallest = (t1 - t0) * kSmallestStep;
+    const double smallest = std::fabs(t1 - t0) * kSmallestStep;
     if (auto f = Piece(t0, t1, P0, Pm, P1, smallest, out)) return f;
     // The last vertex is the image of the end, as computed.
     out.back() = P1;
@@ -150,8 +150,31 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
                                                        double tolerance) {
   if (!Finite(arc.centre) || !Finite(arc.major) || !std::isfinite(arc.ratio))
     return Unexpected(CurveFailure::NotFinite);
+  if (!std::isfinite(arc.start) || !std::isfinite(arc.end))
+    return Unexpected(CurveFailure::NotFinite);
   const CurvePoints points = [&arc](double t) { return PointOf(arc, t); };
-  return ImageOfCurve(map, points, arc.start, arc.end, tolerance);
+  // Pieces of at most a quarter turn, the last ending on the arc's end.
+  const double extent = arc.end - arc.start;
+  const double pieces = std::max(1.0, std::ceil(extent / (0.5 * std::numbers::pi)));
+  const int count = pieces < 64.0 ? static_cast<int>(pieces) : 64;
+  std::vector<Point2> out;
+  for (int k = 0; k < count; ++k) {
+    const double t0 = k == 0 ? arc.start : arc.start + extent * k / count;
+    const double t1 = k + 1 == count ? arc.end : arc.start + extent * (k + 1) / count;
+    Expected<std::vector<Point2>, CurveFailure> piece =
+        ImageOfCurve(map, points, t0, t1, tolerance);
+    if (!piece) return piece;
+    out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+  }
+  return out;
+}
+
+std::optional<EllipseArc> AffineImageOfArc(const PlaneMap& map, const EllipseArc& arc) {
+  if (map.Class() == MapClass::General) return std::nullopt;
+  const std::optional<Point2> centre = map.Apply(arc.centre);
+  const std::optional<Jacobian> linear = map.JacobianAt(arc.centre);
+  if (!centre || !linear) return std::nullopt;
+  return AffineImageOfArc(arc, *linear, *centre);
 }
 
 EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& L, Point2 centreImage) {

@@ -27,7 +27,7 @@ enum class CurveFailure {
   BadCurve,    // the curve is not well formed (a spline's knots, the tolerance)
 };
 
-// A curve given by its points: p(t) for t in [t0, t1].
+// A curve given by its points: p(t) for t from t0 to t1 (either way).
 using CurvePoints = std::function<Point2(double)>;
 
 // The smallest parameter step of the densification, relative to t1 - t0.
@@ -41,6 +41,9 @@ inline constexpr double kSmallestStep = 1.0 / (1 << 30);
 // also lie on the control points' side of the fold (det J of the map's
 // Orientation()); a curve that meets the fold or the horizon is refused,
 // and so is a tolerance that is not positive and finite (BadCurve).
+// Contract: the curve turns by at most a quarter turn over [t0, t1] (split
+// a longer one, as ImageOfArc does): a wave that crosses the chord at
+// every quarter would otherwise pass as straight.
 Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
                                                          const CurvePoints& curve, double t0,
                                                          double t1, double tolerance);
@@ -65,7 +68,8 @@ struct EllipseArc {
 // The point of the arc at parameter t.
 Point2 PointOf(const EllipseArc& arc, double t);
 
-// The image of the arc as a polyline (ImageOfCurve from start to end).
+// The image of the arc as a polyline: ImageOfCurve over pieces of at most
+// a quarter turn of the parameter, from start to end.
 Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, const EllipseArc& arc,
                                                        double tolerance);
 
@@ -75,6 +79,10 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
 // reverses orientation (det < 0), its ends swapped so that it still runs
 // counter-clockwise over the same points.
 EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& linear, Point2 centreImage);
+
+// The same under a conformal or affine map; none when the map is neither
+// or the centre has no image.
+std::optional<EllipseArc> AffineImageOfArc(const PlaneMap& map, const EllipseArc& arc);
 
 // A polyline segment from a to b with DXF's bulge (tan of a quarter of the
 // included angle, positive counter-clockwise) as a circular arc; false when

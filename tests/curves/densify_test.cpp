@@ -11,6 +11,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adjust/ModelRegistry.h"
@@ -26,12 +27,20 @@ using testing::MirroredFit;
 using testing::PolylineDistance;
 using testing::TiedFit;
 
-// A curve of the checks: its points and its parameter range.
+// A curve of the checks: its points and its parameter range; an arc is
+// densified as one (ImageOfArc), the others through ImageOfCurve.
 struct Curve {
   const char* name;
   CurvePoints points;
   double t0, t1;
+  std::optional<EllipseArc> arc = std::nullopt;
 };
+
+Expected<std::vector<Point2>, CurveFailure> ImageOf(const PlaneMap& map, const Curve& curve,
+                                                    double tolerance) {
+  if (curve.arc) return ImageOfArc(map, *curve.arc, tolerance);
+  return ImageOfCurve(map, curve.points, curve.t0, curve.t1, tolerance);
+}
 
 // The curves over the survey's area (measured 1000 to 2800 m), and beyond
 // it by some 400 m, in the system `centre` belongs to: a segment, a
@@ -57,8 +66,9 @@ std::vector<Curve> CurvesAround(Point2 c) {
          return Point2{c.x - 1300 + t * 2500, c.y - 1000 + t * 1700};
        },
        0.0, 1.0},
-      {"circular arc", [arc](double t) { return PointOf(arc, t); }, arc.start, arc.end},
-      {"ellipse", [ellipse](double t) { return PointOf(ellipse, t); }, ellipse.start, ellipse.end},
+      {"circular arc", [arc](double t) { return PointOf(arc, t); }, arc.start, arc.end, arc},
+      {"ellipse", [ellipse](double t) { return PointOf(ellipse, t); }, ellipse.start, ellipse.end,
+       ellipse},
       {"cubic spline", [cubic](double t) { return PointOf(cubic, t); }, 0.0, 3.0},
       {"rational quarter circle", [quarter](double t) { return PointOf(quarter, t); }, 0.0, 1.0},
   };
@@ -158,13 +168,24 @@ TEST(CurveImages, EveryModelForwardAndInverseWithinTheTolerance) {
           for (const Curve& curve : CurvesAround(back ? *centreImage : centre)) {
             const std::string what = name + (back ? " inverse, " : " forward, ") + curve.name +
                                      ", tolerance " + std::to_string(tolerance);
-            const auto line = ImageOfCurve(map, curve.points, curve.t0, curve.t1, tolerance);
+            const auto line = ImageOf(map, curve, tolerance);
             ASSERT_TRUE(line.has_value()) << what;
             CheckImage(map, curve, tolerance, *line, what);
           }
         }
       }
     }
+  }
+}
+
+TEST(CurveImages, ACurveRunBackwardsIsDensifiedAsWell) {
+  // From t1 down to t0: the polyline starts at the image of t1.
+  const auto map = ForwardMap(TiedFit(Model::Polynomial3));
+  for (Curve curve : CurvesAround({1900.0, 1900.0})) {
+    std::swap(curve.t0, curve.t1);
+    const auto line = ImageOfCurve(*map, curve.points, curve.t0, curve.t1, 1e-3);
+    ASSERT_TRUE(line.has_value()) << curve.name;
+    CheckImage(*map, curve, 1e-3, *line, std::string(curve.name) + " backwards");
   }
 }
 

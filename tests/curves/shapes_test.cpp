@@ -66,6 +66,10 @@ TEST(AffineArcs, TheImageIsTheArcOfTheMappedPoints) {
       const std::optional<Point2> c = map->Apply(arc.centre);
       ASSERT_TRUE(j && c) << m.name;
       const EllipseArc image = AffineImageOfArc(arc, *j, *c);
+      const std::optional<EllipseArc> same = AffineImageOfArc(*map, arc);
+      ASSERT_TRUE(same.has_value()) << m.name;
+      EXPECT_EQ(same->start, image.start) << m.name;
+      EXPECT_EQ(same->major.x, image.major.x) << m.name;
       const double det = j->dXdx * j->dYdy - j->dXdy * j->dYdx;
       const double extent = arc.end - arc.start;
       EXPECT_NEAR(image.end - image.start, extent, 1e-14 * extent) << m.name;
@@ -104,6 +108,12 @@ TEST(AffineArcs, TheImageIsTheArcOfTheMappedPoints) {
       }
     }
   }
+}
+
+TEST(AffineArcs, AMapThatBendsLinesHasNone) {
+  const EllipseArc arc{{1900.0, 1900.0}, {700.0, 0.0}, 1.0, 0.3, 5.0};
+  for (Model m : {Model::Bilinear, Model::Projective, Model::Polynomial2})
+    EXPECT_FALSE(AffineImageOfArc(*ForwardMap(TiedFit(m)), arc).has_value());
 }
 
 TEST(Bulges, ABulgeIsTheArcThroughItsEnds) {
