@@ -139,6 +139,28 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, 
   return out;
 }
 
+Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
+                                                            std::span<const Point2> vertices,
+                                                            double tolerance) {
+  std::vector<Point2> out;
+  if (vertices.empty()) return out;
+  if (!GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (vertices.size() == 1) {
+    if (!Finite(vertices[0])) return Unexpected(CurveFailure::NotFinite);
+    const std::optional<Point2> p = map.Apply(vertices[0]);
+    if (!p) return Unexpected(CurveFailure::NoImage);
+    out.push_back(*p);
+    return out;
+  }
+  for (std::size_t k = 0; k + 1 < vertices.size(); ++k) {
+    Expected<std::vector<Point2>, CurveFailure> edge =
+        ImageOfSegment(map, vertices[k], vertices[k + 1], tolerance);
+    if (!edge) return edge;
+    out.insert(out.end(), edge->begin() + (out.empty() ? 0 : 1), edge->end());
+  }
+  return out;
+}
+
 Point2 PointOf(const EllipseArc& arc, double t) {
   const double c = std::cos(t), s = std::sin(t);
   // The minor axis: the major turned a quarter counter-clockwise, times the ratio.

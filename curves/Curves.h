@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "curves/PlaneMap.h"
@@ -52,6 +53,14 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
 // conformal or affine map just the two images).
 Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, Point2 a, Point2 b,
                                                            double tolerance);
+
+// A polyline (or a ring, its first vertex repeated at its end) edge by
+// edge through ImageOfSegment: every vertex's image is a vertex of the
+// result, in order, and the edges between them are densified as the map
+// needs. An empty polyline gives an empty one.
+Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
+                                                            std::span<const Point2> vertices,
+                                                            double tolerance);
 
 // An elliptical arc: centre, the end of its major axis relative to the
 // centre, the ratio of minor to major axis (0 < ratio <= 1), and the

@@ -214,6 +214,50 @@ TEST(CurveImages, StraightImagesAreNotDensified) {
   }
 }
 
+TEST(CurveImages, APolylineKeepsEveryVertexExactly) {
+  // A ring over the survey's area, closed on its first vertex: under every
+  // model its vertices' images appear in order as vertices of the result,
+  // the ring stays closed, and each edge passes the checks of a curve.
+  const std::vector<Point2> ring = {{600, 900},   {3100, 1200}, {2800, 3000},
+                                    {1500, 2200}, {900, 2900},  {600, 900}};
+  for (const ModelProperties& p : AllModels()) {
+    const auto map = ForwardMap(TiedFit(p.model));
+    const auto line = ImageOfPolyline(*map, ring, 1e-3);
+    ASSERT_TRUE(line.has_value()) << p.batchName;
+    std::size_t at = 0;
+    for (const Point2& v : ring) {
+      const std::optional<Point2> image = map->Apply(v);
+      ASSERT_TRUE(image);
+      while (at < line->size() && ((*line)[at].x != image->x || (*line)[at].y != image->y)) ++at;
+      EXPECT_LT(at, line->size()) << p.batchName << ": a vertex's image missing or out of order";
+    }
+    EXPECT_EQ(line->front().x, line->back().x) << p.batchName;
+    EXPECT_EQ(line->front().y, line->back().y) << p.batchName;
+    if (map->Class() != MapClass::General) {
+      EXPECT_EQ(line->size(), ring.size()) << p.batchName;
+    }
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+      const Point2 a = ring[k], b = ring[k + 1];
+      const Curve edge{"edge",
+                       [a, b](double t) {
+                         return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                       },
+                       0.0, 1.0};
+      const auto piece = ImageOfSegment(*map, a, b, 1e-3);
+      ASSERT_TRUE(piece.has_value());
+      CheckImage(*map, edge, 1e-3, *piece, std::string(p.batchName) + " edge");
+    }
+  }
+  // Nothing, one point, and a vertex without an image.
+  const auto map = ForwardMap(TiedFit(Model::Affine));
+  EXPECT_TRUE(ImageOfPolyline(*map, {}, 1e-3)->empty());
+  EXPECT_EQ(ImageOfPolyline(*map, std::vector<Point2>{{1000, 1000}}, 1e-3)->size(), 1u);
+  const std::vector<Point2> bad = {{1000, 1000}, {std::numeric_limits<double>::infinity(), 0}};
+  const auto refused = ImageOfPolyline(*map, bad, 1e-3);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), CurveFailure::NotFinite);
+}
+
 TEST(CurveImages, ACircleUnderAConformalMapIsNotOverDensified) {
   // A chord of angle phi on a circle of radius r is off it by
   // r (1 - cos(phi / 2)), so an arc of extent E needs at least
