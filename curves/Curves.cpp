@@ -62,6 +62,7 @@ class Densify {
     const double error = std::max(
         {DistanceToChord(Pq1, Pa, Pb), DistanceToChord(Pm, Pa, Pb), DistanceToChord(Pq3, Pa, Pb)});
     if (error <= tolerance_) {
+      if (out.size() >= kMostVertices) return CurveFailure::TooFine;
       out.push_back(Pb);
       return std::nullopt;
     }
@@ -187,6 +188,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
         ImageOfCurve(map, points, t0, t1, tolerance);
     if (!piece) return piece;
     out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
   }
   return out;
 }
@@ -324,6 +326,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSpline(const PlaneMap& map, c
         ImageOfCurve(map, points, t0, t1, tolerance);
     if (!piece) return piece;
     out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 // smallest parameter step, below which the image is refused.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -31,8 +32,10 @@ enum class CurveFailure {
 // A curve given by its points: p(t) for t from t0 to t1 (either way).
 using CurvePoints = std::function<Point2(double)>;
 
-// The smallest parameter step of the densification, relative to t1 - t0.
+// The smallest parameter step of the densification, relative to t1 - t0,
+// and the most vertices one curve's image may have.
 inline constexpr double kSmallestStep = 1.0 / (1 << 30);
+inline constexpr std::size_t kMostVertices = std::size_t{1} << 22;
 
 // The image of the curve as a polyline: the images of p(t0) and p(t1) are
 // its first and last vertices, each chord within `tolerance` of the image.
@@ -41,7 +44,8 @@ inline constexpr double kSmallestStep = 1.0 / (1 << 30);
 // tolerance of its chord. Under a map that is not affine every sample must
 // also lie on the control points' side of the fold (det J of the map's
 // Orientation()); a curve that meets the fold or the horizon is refused,
-// and so is a tolerance that is not positive and finite (BadCurve).
+// and so is a tolerance that is not positive and finite (BadCurve); a
+// curve that would need more than kMostVertices is TooFine.
 // Contract: the curve turns by at most a quarter turn over [t0, t1] (split
 // a longer one, as ImageOfArc does): a wave that crosses the chord at
 // every quarter would otherwise pass as straight.
@@ -57,7 +61,8 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, 
 // A polyline (or a ring, its first vertex repeated at its end) edge by
 // edge through ImageOfSegment: every vertex's image is a vertex of the
 // result, in order, and the edges between them are densified as the map
-// needs. An empty polyline gives an empty one.
+// needs (kMostVertices bounds each edge, not the whole). An empty
+// polyline gives an empty one.
 Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
                                                             std::span<const Point2> vertices,
                                                             double tolerance);

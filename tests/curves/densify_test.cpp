@@ -214,6 +214,16 @@ TEST(CurveImages, StraightImagesAreNotDensified) {
   }
 }
 
+TEST(CurveImages, NoCurveGetsMoreThanTheMostVertices) {
+  // A circle of 100 km radius to 1e-9 m needs 2 pi r / sqrt(8 r tol), some
+  // 2.2e7 chords: refused once it has kMostVertices, not drawn.
+  const auto map = ForwardMap(TiedFit(Model::Similarity));
+  const EllipseArc arc{{1900.0, 1900.0}, {1e5, 0.0}, 1.0, 0.0, 2.0 * std::numbers::pi};
+  const auto line = ImageOfArc(*map, arc, 1e-9);
+  ASSERT_FALSE(line.has_value());
+  EXPECT_EQ(line.error(), CurveFailure::TooFine);
+}
+
 TEST(CurveImages, APolylineKeepsEveryVertexExactly) {
   // A ring over the survey's area, closed on its first vertex: under every
   // model its vertices' images appear in order as vertices of the result,
@@ -402,6 +412,13 @@ TEST(CurveImages, WhatCannotBeDensifiedIsRefused) {
          return Point2{1000.0 + t, 1000.0 + std::sin(1.0 / (t - 1.0 / 3.0))};
        },
        0.0, 1.0, 1e-3, CurveFailure::TooFine},
+      // Below the rounding of national-grid images (some 5e-10 m), no
+      // chord passes however short.
+      {"a tolerance below the rounding of the images",
+       [](double t) {
+         return Point2{1000.0 + 1000.0 * std::cos(t), 1000.0 + 1000.0 * std::sin(t)};
+       },
+       0.0, 1.0, 1e-12, CurveFailure::TooFine},
   };
   for (const Case& c : table) {
     const auto out = ImageOfCurve(*map, c.curve, c.t0, c.t1, c.tolerance);
