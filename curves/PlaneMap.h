@@ -26,6 +26,11 @@ class PlaneMap {
   virtual std::optional<Jacobian> JacobianAt(Point2 p) const = 0;
   // Conformal and affine maps have one Jacobian everywhere.
   virtual MapClass Class() const = 0;
+  // The sign of det J (+1 or -1) on the control points' side of the fold,
+  // where the fit holds: a point where det J has the other sign, or is 0,
+  // lies on or beyond the fold (bilinear, polynomials). 0 when the map is
+  // singular everywhere.
+  virtual int Orientation() const = 0;
 };
 
 // The forward map of `t` (its general fit's model, or the common form).
