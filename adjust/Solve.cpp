@@ -5,9 +5,10 @@
 //
 // The coefficients are the model's fit's (TransformModel.h). The residuals
 // shown are formed as the results window forms them, by the model's
-// Evaluate minus the known coordinate (for the common form
-// ApplyCommonForm(c, x, y) operation for operation), so every figure
-// belongs to the solution shown. The statistics (vtv, s0, tau, F) use the
+// Evaluate minus the known coordinate (for the similarity, affine and
+// rigid ApplyCommonForm(c, x, y) operation for operation, for the bilinear
+// the same operations on its reduced form), so every figure belongs to the
+// solution shown. The statistics (vtv, s0, tau, F) use the
 // residuals of the fits formed in coordinates reduced to the centroid,
 // which carry none of the 1e-9 m of rounding that national-grid coordinates
 // put into the shown ones: that rounding, divided by s0 sqrt(r_i), would

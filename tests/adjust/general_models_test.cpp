@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -613,9 +614,10 @@ TEST(GeneralFitTest, RefusesAProjectiveThatDoesNotConverge) {
   for (const ModelSummary& m : affine->models) EXPECT_NE(m.model, Model::Projective);
 }
 
-// Evaluate is, for the common form of the first four models, the
-// operations of ApplyCommonForm: the same doubles, at the control points and
-// far from them; the common form of the solution is the transformation's.
+// Evaluate is, for the similarity, affine and rigid, the operations of
+// ApplyCommonForm over A1..B4, and for the bilinear the same operations on
+// its reduced form: the same doubles, at the control points and far from
+// them; the common form of the solution is the transformation's.
 TEST(GeneralFitTest, EvaluateIsTheCommonFormBitForBit) {
   const testing::Region region{"Greek grid", 476000, 4201000,   476180.25, 4200790.5,
                                6000,         2.1e-5, 1.0000123, 2e-9,      12};
@@ -638,6 +640,13 @@ TEST(GeneralFitTest, EvaluateIsTheCommonFormBitForBit) {
       const double x = 476180.25 + (static_cast<double>(gen() % 2000001) - 1e6) * 0.0125;
       const double y = 4200790.5 + (static_cast<double>(gen() % 2000001) - 1e6) * 0.0125;
       const TransformedPoint p = ModelOf(t.model).Evaluate(t, x, y);
+      EXPECT_EQ(t.reducedForm, model == Model::Bilinear);
+      if (t.reducedForm) {
+        const std::array<double, 8>& c = t.normalised;
+        EXPECT_EQ(p.X, t.X0 + ApplyCommonForm({c[0], c[1], c[2], c[3]}, x - t.x0, y - t.y0));
+        EXPECT_EQ(p.Y, t.Y0 + ApplyCommonForm({c[4], c[5], c[6], c[7]}, x - t.x0, y - t.y0));
+        continue;
+      }
       EXPECT_EQ(p.X, ApplyCommonForm(a->A, x, y));
       EXPECT_EQ(p.Y, ApplyCommonForm(a->B, x, y));
     }
