@@ -501,25 +501,29 @@ TEST(GeneralFitTest, RefusesTooFewPointsAndSingularPositions) {
     const char* why;
     Model model;
     ControlBlock block;
+    SolveFailure failure = SolveFailure::Singular;
   };
   const Case cases[] = {
-      {"rigid, one point", Model::Rigid, on(first(general, 1))},
+      {"rigid, one point", Model::Rigid, on(first(general, 1)), SolveFailure::TooFewPoints},
       {"rigid, three measured points in one place", Model::Rigid,
        on({{300, 300}, {300, 300}, {300, 300}})},
-      {"projective, three points", Model::Projective, on(first(general, 3))},
+      {"projective, three points", Model::Projective, on(first(general, 3)),
+       SolveFailure::TooFewPoints},
       {"projective, five collinear points", Model::Projective, on(first(line, 5))},
       {"projective, four points of which three are collinear", Model::Projective,
        on({{0, 0}, {500, 0}, {1000, 0}, {300, 700}})},
-      {"polynomial2, five points", Model::Polynomial2, on(first(general, 5))},
+      {"polynomial2, five points", Model::Polynomial2, on(first(general, 5)),
+       SolveFailure::TooFewPoints},
       {"polynomial2, eight collinear points", Model::Polynomial2, on(first(line, 8))},
       {"polynomial2, six points on a circle", Model::Polynomial2, on(first(circle, 6))},
-      {"polynomial3, nine points", Model::Polynomial3, on(first(general, 9))},
+      {"polynomial3, nine points", Model::Polynomial3, on(first(general, 9)),
+       SolveFailure::TooFewPoints},
       {"polynomial3, ten points on one cubic", Model::Polynomial3, on(cubic)},
   };
   for (const Case& c : cases) {
     const auto a = Solve(c.model, c.block);
     ASSERT_FALSE(a) << c.why;
-    EXPECT_EQ(a.error(), SolveFailure::Singular) << c.why;
+    EXPECT_EQ(a.error(), c.failure) << c.why;
     const auto f = ModelOf(c.model).Fit(c.block.control);
     ASSERT_FALSE(f) << c.why;
     EXPECT_EQ(f.error(), FitFailure::Singular) << c.why;
