@@ -60,5 +60,17 @@ TEST_F(EncodingTest, AFileOfValidUtf8IsUtf8) {
   }
 }
 
+// The title of a file of the program's own format, as the JSON gives it.
+TEST_F(EncodingTest, TheTitleOfAUtf8FileKeepsItsCharacters) {
+  const QString title = QStringLiteral("Δίκτυο Α → Β 😀");
+  const QByteArray records =
+      "\r\n1,1000,2000\r\n2,1100,2000\r\n3,1000,2100\r\n4,1100,2100.01\r\n"
+      "1,0,0\r\n2,100,0\r\n3,0,100\r\n4,100,100\r\n0,0,0\r\n";
+  ASSERT_TRUE(WriteBytes(Path("title.txt"), title.toUtf8() + records));
+  const ProgramRun run = Batch({"--model", "affine", "--json", "@title.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(run.out).object()[u"title"].toString().trimmed(), title);
+}
+
 }  // namespace
 }  // namespace coordconv
