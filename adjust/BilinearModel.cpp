@@ -1,8 +1,8 @@
 // The bilinear: the affine + A4 x y, B4 x y. Reduced form
 //   X - Xc = c1 + c2 xr + c3 yr + c4 xr yr (Y likewise over its own),
-// one row (1, xr, yr, xr yr) for X and Y. It folds over along a straight
-// line, and its inverse is the root on the control points' side
-// (CommonFormModel.cpp).
+// one row (1, xr, yr, xr yr) for X and Y, which its fit keeps and its
+// points are evaluated by. It folds over along a straight line, and its
+// inverse is the root on the control points' side (CommonFormModel.cpp).
 #include "adjust/SeedModel.h"
 
 namespace coordconv {
@@ -32,6 +32,7 @@ class BilinearModel final : public SeedModel {
     rowX[2] = yr;
     rowX[3] = xr * yr;
   }
+  bool KeepsReducedForm() const override { return true; }
   void ToCommonForm(const Rhs& u, const Rhs& v, Rhs& a, Rhs& b) const override {
     for (std::size_t i = 1; i <= 4; ++i) {
       a[i] = u[i];

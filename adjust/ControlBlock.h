@@ -35,6 +35,9 @@ struct ControlPair {
   // The a-priori standard deviation of each known coordinate of the point,
   // in the file's units; none: the block's uniform one, or unit weight.
   std::optional<double> sigma = std::nullopt;
+  // The line of the input file the point was read from, for the messages
+  // that name it; 0: not known (only the CSV reader gives it).
+  int line = 0;
 };
 
 struct NewPoint {

@@ -236,6 +236,15 @@ Expected<ModelEstimate, FitFailure> SeedModel::FitPoints(std::span<const Control
   fit.t.x0 = c.x;
   fit.t.y0 = c.y;
   fit.t.scale = 1.0;
+  if (KeepsReducedForm()) {
+    fit.t.reducedForm = true;
+    fit.t.X0 = c.X;
+    fit.t.Y0 = c.Y;
+    for (std::size_t k = 0; k < 4; ++k) {
+      fit.t.normalised[k] = a[k + 1];
+      fit.t.normalised[k + 4] = b[k + 1];
+    }
+  }
   fit.vx.reserve(pts.size());
   fit.vy.reserve(pts.size());
   for (std::size_t k = 0; k < reduced.size(); ++k) {

@@ -22,6 +22,10 @@ class SeedModel : public CommonFormModel {
   // coordinates, positions 1..4, from the solution u (positions 1..m) and,
   // for a separable model, v of the second right-hand side.
   virtual void ToCommonForm(const Rhs& u, const Rhs& v, Rhs& a, Rhs& b) const = 0;
+  // Whether its fit keeps the reduced form beside A1..B4 for Evaluate
+  // (Transformation.h, reducedForm): the bilinear's. The other three are
+  // evaluated by A1..B4 alone, which lose nothing without the x y term.
+  virtual bool KeepsReducedForm() const { return false; }
 
   // A separable model's: the cofactors of A1..Am (and alike of B1..Bm) are
   // J Q J^T, J the Jacobian of the common-form unknowns by the reduced ones

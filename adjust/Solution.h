@@ -292,10 +292,18 @@ struct Solution {
 };
 
 enum class SolveFailure {
-  Singular,       // the normal matrix is singular: too few, coincident or collinear points
-  NotFinite,      // the coefficients or the standard errors overflow (absurd coordinates)
-  NoConvergence,  // projective: Gauss-Newton did not converge in kMaxIterations steps
-  Horizon,        // projective: a control point or a new point lies across the horizon line
+  Singular,         // the normal matrix is singular: coincident or collinear points
+  NotFinite,        // the coefficients or the standard errors overflow (absurd coordinates)
+  NoConvergence,    // projective: Gauss-Newton did not converge in kMaxIterations steps
+  Horizon,          // projective: a control point or a new point lies across the horizon line
+  NoControlPoints,  // no point in the fit at all
+  TooFewPoints,     // fewer points in the fit than the model's LeastPoints()
+  // Some points in the fit have a standard deviation of their own, others
+  // none, and the block gives no common one for them.
+  SigmaMissing,
+  // A standard deviation whose weight 1 / sigma^2 is no normal double
+  // (sigma below some 1e-154 or above some 1e154).
+  WeightsOverflow,
 };
 
 }  // namespace coordconv

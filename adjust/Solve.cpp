@@ -5,9 +5,10 @@
 //
 // The coefficients are the model's fit's (TransformModel.h). The residuals
 // shown are formed as the results window forms them, by the model's
-// Evaluate minus the known coordinate (for the common form
-// ApplyCommonForm(c, x, y) operation for operation), so every figure
-// belongs to the solution shown. The statistics (vtv, s0, tau, F) use the
+// Evaluate minus the known coordinate (for the similarity, affine and
+// rigid ApplyCommonForm(c, x, y) operation for operation, for the bilinear
+// the same operations on its reduced form), so every figure belongs to the
+// solution shown. The statistics (vtv, s0, tau, F) use the
 // residuals of the fits formed in coordinates reduced to the centroid,
 // which carry none of the 1e-9 m of rounding that national-grid coordinates
 // put into the shown ones: that rounding, divided by s0 sqrt(r_i), would
@@ -33,7 +34,10 @@
 // weighted, p_i = 1 / sigma_i^2: s0 = sqrt(vtpv / r), r_i = 1 - p_i h_ii,
 // the F-tests on vtpv, the global test of vtpv against chi^2(r) (two-sided,
 // 5 %), and Baarda's w test in place of tau. Without any sigma the
-// unit-weight analysis is unchanged in every operation.
+// unit-weight analysis is unchanged in every operation. A block in which
+// some points in the fit have a sigma and others none, with no block sigma
+// for these, is refused (SigmaMissing) rather than weighting them 1, which
+// in the file's unit would be arbitrary.
 //
 // Domain: what the models fit. A fit whose s0 is at most 1e-12
 // times the largest known coordinate is exact: its residuals are rounding
@@ -43,6 +47,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include <boost/math/distributions/chi_squared.hpp>
@@ -145,6 +151,24 @@ bool AnyBeyondHorizon(const TransformModel& model, const Transformation& t,
   return false;
 }
 
+// Why the points' standard deviations give no weights: some points have
+// one and others none (the block's common one already given to these), or
+// a weight 1 / sigma^2 is not a normal double. A point without one weighs 1
+// only when no point has one.
+std::optional<SolveFailure> WeightsFailure(std::span<const ControlPair> pts) {
+  bool with = false, without = false;
+  for (const ControlPair& p : pts) {
+    (p.sigma ? with : without) = true;
+    if (!p.sigma) continue;
+    const double s = *p.sigma;
+    const double variance = s * s;
+    if (!std::isnormal(variance) || !std::isnormal(1.0 / variance))
+      return SolveFailure::WeightsOverflow;
+  }
+  if (with && without) return SolveFailure::SigmaMissing;
+  return std::nullopt;
+}
+
 // The fit and what belongs to it: coefficients, residuals, s0, the
 // coefficients' precision, the check points, the correlations.
 Expected<Solution, SolveFailure> FitStage(const TransformModel& model, const ControlBlock& block) {
@@ -163,7 +187,9 @@ Expected<Solution, SolveFailure> FitStage(const TransformModel& model, const Con
     }
   const std::span<const ControlPair> pts = fitted;
   const int n = static_cast<int>(pts.size());
-  if (n < model.LeastPoints()) return Unexpected{SolveFailure::Singular};
+  if (n == 0) return Unexpected{SolveFailure::NoControlPoints};
+  if (n < model.LeastPoints()) return Unexpected{SolveFailure::TooFewPoints};
+  if (const std::optional<SolveFailure> weights = WeightsFailure(pts)) return Unexpected{*weights};
   state->largestKnown = LargestKnown(pts);
   FitFailure failure = FitFailure::Singular;
   std::optional<FittedModel> measured = FitAndFactorise(model, pts, state->largestKnown, &failure);

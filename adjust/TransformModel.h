@@ -108,12 +108,12 @@ struct CoefficientCofactors {
 // What the inverse prepares once for many points.
 struct PreparedInverse {
   bool valid = false;   // false when the map has no inverse at all
-  bool newton = false;  // the common form with an x y term: Newton's method
+  bool newton = false;  // not linear: the bilinear (closed form) or a polynomial (Newton)
   // The inverse of the linear part, row by row (for the polynomials that of
   // their affine part in u, v): the answer, or where Newton's method starts.
   double i11 = 0.0, i12 = 0.0, i21 = 0.0, i22 = 0.0;
-  // Where Newton's method starts the common form's inverse, and det J there
-  // (for the polynomials at the centroid), whose sign a root must have.
+  // The start point of the inverse (the centroid of the control points),
+  // and det J there, whose sign a root must have.
   double startX = 0.0, startY = 0.0;
   double startDeterminant = 0.0;
 };

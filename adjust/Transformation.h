@@ -26,8 +26,8 @@
 //                                       projective form: from national-grid
 //                                       coordinates it loses digits that the
 //                                       normalised form keeps
-// X0, Y0 and normalised are Evaluate's, for the projective; no one else
-// needs them.
+// X0, Y0 and normalised are Evaluate's, for the projective and the
+// bilinear; no one else needs them.
 #pragma once
 
 #include <array>
@@ -57,6 +57,14 @@ struct Transformation {
   // a1 a2 a3 b1 b2 b3 c1 c2.
   double X0 = 0.0, Y0 = 0.0;
   std::array<double, 8> normalised{};
+  // The bilinear as its fit made it, in coordinates reduced to the
+  // centroids, which Evaluate and the inverse use when reducedForm is set:
+  //   X = X0 + (a1 + a2 xr + a3 yr + a4 xr yr), Y = Y0 + (b1 + ...)
+  // with xr = x - x0, yr = y - y0, (X0, Y0) the centroid of the known points
+  // and normalised holding a1..a4 b1..b4. From national-grid coordinates its
+  // A1..B4 are sums of terms near 1e13 that cancel to a few metres, and a
+  // point evaluated by them loses millimetres; the reduced form keeps them.
+  bool reducedForm = false;
 };
 
 struct TransformedPoint {

@@ -271,6 +271,8 @@ int RunBatch(int argc, char* argv[]) {
             : ReadControlLists(s, w, o.reference, o.measured, RecordLimit::Unlimited)))
     return 3;
   if (!RolesNameControlPoints(s, o.roles)) return 2;
+  if (!EveryPointHasASigma(s, o.roles)) return 3;
+  if (!o.reference.isEmpty() && !ListsHaveAPointInCommon(s, o.reference, o.measured)) return 1;
   s.TransformKind = static_cast<std::int16_t>(PropertiesOf(*o.model).transformKind);
   o.roles.model = o.model;
   // The comparison of the models is shown by the JSON and the PDF report

@@ -237,6 +237,21 @@ QString NoSuchControlPointText(int id, const QString& input) {
       .arg(input);
 }
 
+QString PointWithoutSigmaText(int id, int line, const QString& input) {
+  const QString where = line > 0 ? QStringLiteral("%1, line %2: ").arg(input).arg(line)
+                                 : input + QStringLiteral(": ");
+  return where +
+         QStringLiteral(
+             "point %1 has no sigma of its own, while other points in the fit have one; give "
+             "--sigma S, the a-priori standard deviation of the points without one")
+             .arg(id);
+}
+
+QString NoCommonPointText(const QString& reference, const QString& measured) {
+  return QStringLiteral("%1 and %2 have no point in common: there is nothing to fit")
+      .arg(reference, measured);
+}
+
 QString SameFileText(const QString& earlier, const QString& output, const QString& outputHolds,
                      const QString& earlierHolds) {
   return QStringLiteral("%1 and %2 are the same file; %3 would replace %4")

@@ -62,6 +62,11 @@ QString SigmaText(const QString& value);
 QString IdentifierListText(const QString& option, const QString& value);
 QString ExcludedAndCheckText(int id);
 QString NoSuchControlPointText(int id, const QString& input);
+// A point in the fit without a sigma of its own beside others with one, and
+// no --sigma for it: by its line of INPUT when the reader gave it (else 0).
+QString PointWithoutSigmaText(int id, int line, const QString& input);
+// Two lists of which no identifier is in both.
+QString NoCommonPointText(const QString& reference, const QString& measured);
 
 // --- The files -------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "adjust/ControlBlock.h"
 #include "batch/BatchTexts.h"
 
 namespace coordconv {
@@ -91,6 +92,21 @@ bool RolesNameControlPoints(const ProgramState& s, const RoleRequest& roles) {
     return false;
   }
   return true;
+}
+
+bool EveryPointHasASigma(const ProgramState& s, const RoleRequest& roles) {
+  if (const auto without = FirstPointWithoutSigma(s, roles)) {
+    Complain(PointWithoutSigmaText(without->id, without->line, s.InputFileName));
+    return false;
+  }
+  return true;
+}
+
+bool ListsHaveAPointInCommon(const ProgramState& s, const QString& reference,
+                             const QString& measured) {
+  if (!s.Block || !s.Block->control.empty()) return true;
+  Complain(NoCommonPointText(reference, measured));
+  return false;
 }
 
 }  // namespace coordconv

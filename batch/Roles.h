@@ -33,4 +33,14 @@ RoleOption TakeRoleOption(const Option& option, RoleRequest& roles);
 // the request is no control point of the file (a usage error).
 bool RolesNameControlPoints(const ProgramState& s, const RoleRequest& roles);
 
+// After the file is read: false, having said which, when a point in the fit
+// has no sigma of its own while others have one and no --sigma is given
+// (the file is refused).
+bool EveryPointHasASigma(const ProgramState& s, const RoleRequest& roles);
+
+// After two lists are read: false, having said so, when they have no point
+// in common.
+bool ListsHaveAPointInCommon(const ProgramState& s, const QString& reference,
+                             const QString& measured);
+
 }  // namespace coordconv

@@ -5,6 +5,7 @@
 // them, and tests/commands/texts_test.cpp spells each out once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <QString>
@@ -170,6 +171,43 @@ inline QString PointNoSigmaStep(std::int32_t id) {
   return QStringLiteral("σημείο %1: χωρίς σ").arg(id);
 }
 inline QString SnoopingStep() { return QStringLiteral("αυτόματος έλεγχος"); }
+
+// Why a fit of the batch command and of the models beyond the processing
+// commands' three failed (a singular fit keeps kRejectedSolutionText).
+inline QString NoControlPoints() {
+  return QStringLiteral("Δεν υπάρχει κανένα σημείο ελέγχου στην προσαρμογή, η λύση απορρίπτεται");
+}
+inline QString TooFewPoints(std::size_t inTheFit, int least) {
+  return QStringLiteral(
+             "Πολύ λίγα σημεία ελέγχου: %1 στην προσαρμογή, ενώ ο μετασχηματισμός χρειάζεται "
+             "τουλάχιστον %2, η λύση απορρίπτεται")
+      .arg(inTheFit)
+      .arg(least);
+}
+inline QString SigmaMissing() {
+  return QStringLiteral(
+      "Μερικά σημεία ελέγχου έχουν δική τους τυπική απόκλιση και άλλα όχι, και δεν δόθηκε κοινή "
+      "τυπική απόκλιση για τα υπόλοιπα, η λύση απορρίπτεται");
+}
+inline QString WeightsOverflow() {
+  return QStringLiteral(
+      "Οι τυπικές αποκλίσεις των σημείων είναι τόσο μικρές ή τόσο μεγάλες που τα βάρη τους "
+      "(1/σ²) δεν μπορούν να υπολογιστούν, η λύση απορρίπτεται");
+}
+inline QString InfiniteCoefficients() {
+  return QStringLiteral(
+      "Οι συντελεστές του μετασχηματισμού βγαίνουν άπειροι (παράλογες συντεταγμένες), η λύση "
+      "απορρίπτεται");
+}
+inline QString NoConvergence() {
+  return QStringLiteral(
+      "Η επαναληπτική λύση του μετασχηματισμού δεν συγκλίνει, η λύση απορρίπτεται");
+}
+inline QString AcrossTheHorizon() {
+  return QStringLiteral(
+      "Τα σημεία δεν βρίσκονται όλα στην ίδια πλευρά του ορίζοντα του προβολικού "
+      "μετασχηματισμού, η λύση απορρίπτεται");
+}
 
 }  // namespace command_texts
 

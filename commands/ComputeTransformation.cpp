@@ -1,7 +1,9 @@
 #include "commands/ComputeTransformation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include <QChar>
@@ -9,6 +11,7 @@
 #include <QStringView>
 
 #include "adjust/Cholesky.h"
+#include "adjust/Model.h"
 #include "adjust/Snooping.h"
 #include "adjust/Solve.h"
 #include "commands/ControlBlockOf.h"
@@ -30,6 +33,51 @@ void Refuse(ProgramState& s, Windowing& w, const QString& message) {
 QString MismatchMessage(const PairingMismatch& m) {
   return command_texts::OutOfStep(m.measuredId, m.knownId);
 }
+
+// The message of a failed fit: its reason, or for the processing commands
+// of the main window the one message they have always given.
+QString FailureMessage(std::optional<SolveFailure> failure, bool sayWhy, const ControlBlock& block,
+                       Model model) {
+  const QString rejected = QString::fromUtf16(kRejectedSolutionText);
+  if (!sayWhy || !failure) return rejected;
+  switch (*failure) {
+    case SolveFailure::Singular:
+      return rejected;
+    case SolveFailure::NotFinite:
+      return command_texts::InfiniteCoefficients();
+    case SolveFailure::NoConvergence:
+      return command_texts::NoConvergence();
+    case SolveFailure::Horizon:
+      return command_texts::AcrossTheHorizon();
+    case SolveFailure::NoControlPoints:
+      return command_texts::NoControlPoints();
+    case SolveFailure::TooFewPoints: {
+      const auto inTheFit =
+          std::count_if(block.control.begin(), block.control.end(),
+                        [](const ControlPair& p) { return p.role == Role::Control; });
+      return command_texts::TooFewPoints(static_cast<std::size_t>(inTheFit),
+                                         PropertiesOf(model).leastPoints);
+    }
+    case SolveFailure::SigmaMissing:
+      return command_texts::SigmaMissing();
+    case SolveFailure::WeightsOverflow:
+      return command_texts::WeightsOverflow();
+  }
+  return rejected;
+}
+
+// The roles and the common sigma of the request put on the block;
+// identifiers that are no control point are passed over.
+void ApplyRoles(ControlBlock& block, const RoleRequest& roles) {
+  for (const std::int32_t id : roles.excluded)
+    if (const auto i = FindControlPoint(block, id)) block.control[*i].role = Role::Excluded;
+  for (const std::int32_t id : roles.check)
+    if (const auto i = FindControlPoint(block, id)) block.control[*i].role = Role::Check;
+  if (roles.sigma) block.sigma = roles.sigma;
+}
+
+Expected<std::optional<Snooping>, FitRefusal> Compute(ProgramState& s, Windowing& w,
+                                                      const RoleRequest& roles, bool sayWhy);
 
 }  // namespace
 
@@ -88,10 +136,27 @@ void ShowResultsHeader(ProgramState& s, Windowing& w, std::optional<Model> model
   PrintLine(target, TextLine(QStringLiteral(" ")));
 }
 
+std::optional<PointWithoutSigma> FirstPointWithoutSigma(const ProgramState& s,
+                                                        const RoleRequest& roles) {
+  auto block = ControlBlockOf(s);
+  if (!block) return std::nullopt;
+  ApplyRoles(*block, roles);
+  if (block->sigma) return std::nullopt;
+  std::optional<PointWithoutSigma> first;
+  bool anyWith = false;
+  for (const ControlPair& p : block->control) {
+    if (p.role != Role::Control) continue;
+    if (p.sigma)
+      anyWith = true;
+    else if (!first)
+      first = PointWithoutSigma{p.id, p.line};
+  }
+  return anyWith ? first : std::nullopt;
+}
+
 void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status) {
   Status = 1;
-  const Expected<std::optional<Snooping>, FitRefusal> fitted =
-      ComputeTransformation(s, w, RoleRequest{});
+  const Expected<std::optional<Snooping>, FitRefusal> fitted = Compute(s, w, RoleRequest{}, false);
   if (fitted)
     Status = kSolveOk;
   else if (fitted.error() == FitRefusal::Rejected)
@@ -100,6 +165,13 @@ void ComputeTransformation(ProgramState& s, Windowing& w, std::int16_t& Status) 
 
 Expected<std::optional<Snooping>, FitRefusal> ComputeTransformation(ProgramState& s, Windowing& w,
                                                                     const RoleRequest& roles) {
+  return Compute(s, w, roles, true);
+}
+
+namespace {
+
+Expected<std::optional<Snooping>, FitRefusal> Compute(ProgramState& s, Windowing& w,
+                                                      const RoleRequest& roles, bool sayWhy) {
   const QString rejected = QString::fromUtf16(kRejectedSolutionText);
 
   // A file in which an identifier occurs three times or more makes more
@@ -122,23 +194,24 @@ Expected<std::optional<Snooping>, FitRefusal> ComputeTransformation(ProgramState
     Refuse(s, w, rejected);
     return Unexpected{FitRefusal::NothingComputed};
   }
-  for (const std::int32_t id : roles.excluded)
-    if (const auto i = FindControlPoint(*block, id)) block->control[*i].role = Role::Excluded;
-  for (const std::int32_t id : roles.check)
-    if (const auto i = FindControlPoint(*block, id)) block->control[*i].role = Role::Check;
-  if (roles.sigma) block->sigma = roles.sigma;
+  ApplyRoles(*block, roles);
   std::optional<Solution> solved;
   std::optional<Snooping> snooping;
+  std::optional<SolveFailure> failure;
   if (roles.snoop) {
     if (auto snooped = Snoop(*model, *block, roles.stages)) {
       solved = snooped->solution;
       snooping = std::move(*snooped);
+    } else {
+      failure = snooped.error();
     }
   } else if (auto plain = Solve(*model, *block, roles.stages)) {
     solved = std::move(*plain);
+  } else {
+    failure = plain.error();
   }
   if (!solved) {
-    Refuse(s, w, rejected);
+    Refuse(s, w, FailureMessage(failure, sayWhy, *block, *model));
     return Unexpected{FitRefusal::Rejected};
   }
   const auto solution = std::make_shared<const Solution>(std::move(*solved));
@@ -165,5 +238,7 @@ Expected<std::optional<Snooping>, FitRefusal> ComputeTransformation(ProgramState
   w.ClearMainWindow();
   return snooping;
 }
+
+}  // namespace
 
 }  // namespace coordconv

@@ -72,7 +72,10 @@ enum class FitRefusal { NothingComputed, Rejected };
 
 // ComputeTransformation with the roles asked for (identifiers that are no
 // control point are passed over: see FirstUnknownControlPoint), with the
-// same messages, results and question. With `snoop`, the solution shown is
+// same results and question; a failed fit says its reason (too few points,
+// none, sigmas that give no weights, a projective's horizon or divergence,
+// coefficients that overflow), a singular one the message above. With
+// `snoop`, the solution shown is
 // the snooping's final one, and the value holds its steps; otherwise none.
 Expected<std::optional<Snooping>, FitRefusal> ComputeTransformation(ProgramState& s, Windowing& w,
                                                                     const RoleRequest& roles);
@@ -81,6 +84,17 @@ Expected<std::optional<Snooping>, FitRefusal> ComputeTransformation(ProgramState
 // the state holds; none when all are.
 std::optional<std::int32_t> FirstUnknownControlPoint(const ProgramState& s,
                                                      const RoleRequest& roles);
+
+// The first point in the fit (the roles asked for applied) without a
+// standard deviation of its own, when other points in the fit have one and
+// neither the request nor the block gives the common one; line is the
+// input file's line of the point, 0 when the reader did not give it.
+struct PointWithoutSigma {
+  std::int32_t id = 0;
+  int line = 0;
+};
+std::optional<PointWithoutSigma> FirstPointWithoutSigma(const ProgramState& s,
+                                                        const RoleRequest& roles);
 
 // Makes the solution the state's current one, with the coefficients,
 // residuals and sums of squares copied into the state's own fields.

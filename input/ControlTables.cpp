@@ -217,6 +217,7 @@ Expected<void, Refusal> CsvRow(const Where& at, const std::vector<QString>& fiel
     p.sigma = *sigma;
   }
   if (const auto once = Unrepeated(at, seen, *id); !once) return once;
+  p.line = at.line;
   block.control.push_back(p);
   return {};
 }

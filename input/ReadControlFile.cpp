@@ -48,11 +48,13 @@ QString TooLargeText() {
 }
 
 // UTF-8 when the file says so with a byte-order mark, or when its bytes are
-// valid UTF-8, hold something beyond ASCII and decode only to characters that
-// Windows-1253 has as well; otherwise Windows-1253. Greek text in Windows-1253
-// is seldom valid UTF-8, but it can be by chance: "Ν°" is CD B0, which UTF-8
-// reads as U+0370, a letter the code page lacks. A UTF-8 file that holds such
-// characters on purpose says so with a byte-order mark.
+// valid UTF-8 and hold something beyond ASCII; otherwise Windows-1253. Greek
+// text in Windows-1253 is valid UTF-8 only when no two of its letters stand
+// side by side (each letter would have to be followed by a byte of 0x80..0xBF,
+// which the code page spends on signs and a few capitals with a tonos), so a
+// file of real words that reads as UTF-8 is UTF-8, whatever characters it
+// holds: an arrow or an emoji that the code page lacks does not turn the rest
+// of the file into mojibake.
 QString DecodeInput(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
   const bool ascii =
@@ -60,12 +62,7 @@ QString DecodeInput(const QByteArray& bytes) {
   if (!ascii) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-      const QList<uint> characters = text.toUcs4();
-      if (std::all_of(characters.begin(), characters.end(),
-                      [](uint c) { return InCp1253(static_cast<char32_t>(c)); }))
-        return text;
-    }
+    if (!utf8.hasError()) return text;
   }
   return DecodeCp1253(bytes);
 }

@@ -126,6 +126,36 @@ QString TooFewPoints() {
       "Δεν υπάρχει λύση: τα σημεία της προσαρμογής είναι λίγα, συμπίπτουν ή βρίσκονται σε μία "
       "ευθεία.");
 }
+QString WhyNoFit(std::optional<SolveFailure> failure) {
+  if (!failure) return TooFewPoints();
+  switch (*failure) {
+    case SolveFailure::Singular:
+      return TooFewPoints();
+    case SolveFailure::NotFinite:
+      return InfiniteCoefficients();
+    case SolveFailure::NoControlPoints:
+      return QStringLiteral("Δεν υπάρχει λύση: κανένα σημείο δεν είναι στην προσαρμογή.");
+    case SolveFailure::TooFewPoints:
+      return QStringLiteral(
+          "Δεν υπάρχει λύση: τα σημεία της προσαρμογής είναι λιγότερα από όσα χρειάζεται ο "
+          "μετασχηματισμός.");
+    case SolveFailure::SigmaMissing:
+      return QStringLiteral(
+          "Δεν υπάρχει λύση: μερικά σημεία έχουν δική τους σ και άλλα όχι· δώσε την κοινή σ "
+          "για τα υπόλοιπα.");
+    case SolveFailure::WeightsOverflow:
+      return QStringLiteral(
+          "Δεν υπάρχει λύση: οι σ των σημείων είναι τόσο μικρές ή τόσο μεγάλες που τα βάρη "
+          "τους (1/σ²) δεν υπολογίζονται.");
+    case SolveFailure::NoConvergence:
+      return QStringLiteral("Δεν υπάρχει λύση: η επαναληπτική λύση δεν συγκλίνει.");
+    case SolveFailure::Horizon:
+      return QStringLiteral(
+          "Δεν υπάρχει λύση: τα σημεία δεν βρίσκονται όλα στην ίδια πλευρά του ορίζοντα του "
+          "προβολικού μετασχηματισμού.");
+  }
+  return TooFewPoints();
+}
 QString InTheFit() {
   return QStringLiteral("Στην προσαρμογή: %1 %2· ο %3 χρειάζεται τουλάχιστον %4.");
 }

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include <QString>
+
+#include "adjust/Solution.h"
 
 namespace coordconv::points_texts {
 
@@ -69,6 +72,8 @@ QString CorrelationTip(const QString& first, const QString& second);
 // fit that failed; the ones with %1 are filled in by the window.
 QString InfiniteCoefficients();
 QString TooFewPoints();
+// The first line of a fit that failed, by its reason.
+QString WhyNoFit(std::optional<SolveFailure> failure);
 QString InTheFit();
 QString OnePoint();
 QString ManyPoints();

@@ -48,9 +48,7 @@ std::vector<AnalysisLine> FailureLines(const ControlPointsSession& s) {
   const auto inTheFit = std::count_if(s.Block().control.begin(), s.Block().control.end(),
                                       [](const ControlPair& p) { return p.role == Role::Control; });
   const ModelProperties& model = PropertiesOf(s.CurrentModel());
-  const QString why = s.LastFailure() == SolveFailure::NotFinite
-                          ? points_texts::InfiniteCoefficients()
-                          : points_texts::TooFewPoints();
+  const QString why = points_texts::WhyNoFit(s.LastFailure());
   std::vector<AnalysisLine> lines(2);
   lines[0].segments.push_back({why, QString()});
   lines[1].segments.push_back(

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -500,25 +501,29 @@ TEST(GeneralFitTest, RefusesTooFewPointsAndSingularPositions) {
     const char* why;
     Model model;
     ControlBlock block;
+    SolveFailure failure = SolveFailure::Singular;
   };
   const Case cases[] = {
-      {"rigid, one point", Model::Rigid, on(first(general, 1))},
+      {"rigid, one point", Model::Rigid, on(first(general, 1)), SolveFailure::TooFewPoints},
       {"rigid, three measured points in one place", Model::Rigid,
        on({{300, 300}, {300, 300}, {300, 300}})},
-      {"projective, three points", Model::Projective, on(first(general, 3))},
+      {"projective, three points", Model::Projective, on(first(general, 3)),
+       SolveFailure::TooFewPoints},
       {"projective, five collinear points", Model::Projective, on(first(line, 5))},
       {"projective, four points of which three are collinear", Model::Projective,
        on({{0, 0}, {500, 0}, {1000, 0}, {300, 700}})},
-      {"polynomial2, five points", Model::Polynomial2, on(first(general, 5))},
+      {"polynomial2, five points", Model::Polynomial2, on(first(general, 5)),
+       SolveFailure::TooFewPoints},
       {"polynomial2, eight collinear points", Model::Polynomial2, on(first(line, 8))},
       {"polynomial2, six points on a circle", Model::Polynomial2, on(first(circle, 6))},
-      {"polynomial3, nine points", Model::Polynomial3, on(first(general, 9))},
+      {"polynomial3, nine points", Model::Polynomial3, on(first(general, 9)),
+       SolveFailure::TooFewPoints},
       {"polynomial3, ten points on one cubic", Model::Polynomial3, on(cubic)},
   };
   for (const Case& c : cases) {
     const auto a = Solve(c.model, c.block);
     ASSERT_FALSE(a) << c.why;
-    EXPECT_EQ(a.error(), SolveFailure::Singular) << c.why;
+    EXPECT_EQ(a.error(), c.failure) << c.why;
     const auto f = ModelOf(c.model).Fit(c.block.control);
     ASSERT_FALSE(f) << c.why;
     EXPECT_EQ(f.error(), FitFailure::Singular) << c.why;
@@ -613,9 +618,10 @@ TEST(GeneralFitTest, RefusesAProjectiveThatDoesNotConverge) {
   for (const ModelSummary& m : affine->models) EXPECT_NE(m.model, Model::Projective);
 }
 
-// Evaluate is, for the common form of the first four models, the
-// operations of ApplyCommonForm: the same doubles, at the control points and
-// far from them; the common form of the solution is the transformation's.
+// Evaluate is, for the similarity, affine and rigid, the operations of
+// ApplyCommonForm over A1..B4, and for the bilinear the same operations on
+// its reduced form: the same doubles, at the control points and far from
+// them; the common form of the solution is the transformation's.
 TEST(GeneralFitTest, EvaluateIsTheCommonFormBitForBit) {
   const testing::Region region{"Greek grid", 476000, 4201000,   476180.25, 4200790.5,
                                6000,         2.1e-5, 1.0000123, 2e-9,      12};
@@ -638,6 +644,13 @@ TEST(GeneralFitTest, EvaluateIsTheCommonFormBitForBit) {
       const double x = 476180.25 + (static_cast<double>(gen() % 2000001) - 1e6) * 0.0125;
       const double y = 4200790.5 + (static_cast<double>(gen() % 2000001) - 1e6) * 0.0125;
       const TransformedPoint p = ModelOf(t.model).Evaluate(t, x, y);
+      EXPECT_EQ(t.reducedForm, model == Model::Bilinear);
+      if (t.reducedForm) {
+        const std::array<double, 8>& c = t.normalised;
+        EXPECT_EQ(p.X, t.X0 + ApplyCommonForm({c[0], c[1], c[2], c[3]}, x - t.x0, y - t.y0));
+        EXPECT_EQ(p.Y, t.Y0 + ApplyCommonForm({c[4], c[5], c[6], c[7]}, x - t.x0, y - t.y0));
+        continue;
+      }
       EXPECT_EQ(p.X, ApplyCommonForm(a->A, x, y));
       EXPECT_EQ(p.Y, ApplyCommonForm(a->B, x, y));
     }

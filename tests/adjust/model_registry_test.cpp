@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -453,7 +454,15 @@ TEST(ModelRegistryTest, JacobianIsTheDerivativeOfEvaluate) {
       EXPECT_NEAR(j.dYdx, (xp.Y - xm.Y) / (2 * h), 1e-9 * size);
       EXPECT_NEAR(j.dXdy, (yp.X - ym.X) / (2 * h), 1e-9 * size);
       EXPECT_NEAR(j.dYdy, (yp.Y - ym.Y) / (2 * h), 1e-9 * size);
-      if (c.commonForm) {
+      if (t.reducedForm) {
+        // The bilinear's, in its reduced form.
+        const std::array<double, 8>& a = t.normalised;
+        const double xr = p.x - t.x0, yr = p.y - t.y0;
+        EXPECT_EQ(j.dXdx, a[1] + a[3] * yr);
+        EXPECT_EQ(j.dXdy, a[2] + a[3] * xr);
+        EXPECT_EQ(j.dYdx, a[5] + a[7] * yr);
+        EXPECT_EQ(j.dYdy, a[6] + a[7] * xr);
+      } else if (c.commonForm) {
         EXPECT_EQ(j.dXdx, t.A[1] + t.A[3] * p.y);
         EXPECT_EQ(j.dXdy, t.A[2] + t.A[3] * p.x);
         EXPECT_EQ(j.dYdx, t.B[1] + t.B[3] * p.y);

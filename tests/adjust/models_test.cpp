@@ -191,7 +191,9 @@ TEST(ModelTableTest, EveryModelHasItsRow) {
 
 // The fewest control points fix a model exactly (r = 0; for the rigid,
 // whose three unknowns two points fix with one to spare, r = 1 and an exact
-// fit of points a rigid motion apart); fewer leave it singular. Measured
+// fit of points a rigid motion apart); the fit refuses fewer as too few,
+// and none as no control points at all, while the model's own fit calls
+// them singular. Measured
 // points in general position, known coordinates from X = 10 + 2x - 3y +
 // 0.5xy, Y = -4 + x + y - 0.25xy (for the rigid, the measured points turned
 // by 0.6 and shifted).
@@ -220,7 +222,9 @@ TEST(ModelTableTest, LeastPointsSolveExactlyAndFewerAreSingular) {
       const ControlBlock few = blockOf(p.model, count);
       const auto solved = Solve(p.model, few);
       ASSERT_FALSE(solved) << where << ", " << count << " points";
-      EXPECT_EQ(solved.error(), SolveFailure::Singular) << where << ", " << count << " points";
+      EXPECT_EQ(solved.error(),
+                count == 0 ? SolveFailure::NoControlPoints : SolveFailure::TooFewPoints)
+          << where << ", " << count << " points";
       const auto fit = ModelOf(p.model).Fit(few.control);
       ASSERT_FALSE(fit) << where << ", " << count << " points";
       EXPECT_EQ(fit.error(), FitFailure::Singular) << where << ", " << count << " points";

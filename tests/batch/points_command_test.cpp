@@ -318,11 +318,17 @@ TEST_F(PointsCommandTest, AJobFileOf200000LinesComesBackRightToThePrintedDigit) 
 // (PlaneTransform.h; the roots by hand).
 constexpr char kSquare[] =
     "Square\r\n1,0,0\r\n2,1,0\r\n3,0,1\r\n4,2,2\r\n1,0,0\r\n2,1,0\r\n3,0,1\r\n4,1,1\r\n0,0,0\r\n";
+// The corners onto (0,0) (1,0) (0,1) (2,1): X = x + x y, Y = y, whose fold
+// is y = -1; a reference point with Y < -1 has its one preimage beyond it.
+constexpr char kHalfFold[] =
+    "Half fold\r\n1,0,0\r\n2,1,0\r\n3,0,1\r\n4,2,1\r\n1,0,0\r\n2,1,0\r\n3,0,1\r\n4,1,1\r\n0,0,"
+    "0\r\n";
 
 // A refused line's message says what is wrong with it, and quotes it whole
 // characters only.
 TEST_F(PointsCommandTest, ARefusedLineSaysWhy) {
   ASSERT_TRUE(WriteBytes(Path("square.txt"), kSquare));
+  ASSERT_TRUE(WriteBytes(Path("half.txt"), kHalfFold));
   // 3 + 197 bytes: the quote's 200 bytes end inside the 99th "α".
   QByteArray greek = "10,";
   for (int i = 0; i < 150; ++i) greek += "α";
@@ -330,6 +336,7 @@ TEST_F(PointsCommandTest, ARefusedLineSaysWhy) {
     QStringList options;
     QByteArray points;
     QByteArray err;
+    QString control = QStringLiteral("@square.txt");
   };
   const Case cases[] = {
       {{"--model", "affine", "--xy-columns", "4,5"},
@@ -340,11 +347,13 @@ TEST_F(PointsCommandTest, ARefusedLineSaysWhy) {
        "1 2 3\n7\n",
        " Σφάλμα στο αρχείο σημείων, γραμμή 2: η γραμμή έχει μόνο 1 στήλη, ενώ τα x, y "
        "αναζητούνται στις στήλες 2 και 3: «7». Δεν γράφτηκε αρχείο εξόδου\n"},
+      // (-3, -2), the preimage of (3, -2), lies beyond the fold.
       {{"--model", "bilinear", "--inverse"},
-       "1,6,4\n2,0,-10\n",
+       "1,6,2\n2,3,-2\n",
        " Σφάλμα στο αρχείο σημείων, γραμμή 2: ο αντίστροφος μετασχηματισμός δεν είναι "
        "μονοσήμαντος εδώ (η λύση βρίσκεται πέρα από την αναδίπλωση του διγραμμικού "
-       "μετασχηματισμού): «2,0,-10». Δεν γράφτηκε αρχείο εξόδου\n"},
+       "μετασχηματισμού): «2,3,-2». Δεν γράφτηκε αρχείο εξόδου\n",
+       "@half.txt"},
       {{"--model", "affine"},
        "1,2,3\n" + greek + "\n",
        " Σφάλμα στο αρχείο σημείων, γραμμή 2: οι συντεταγμένες δεν είναι αριθμοί: «" +
@@ -353,7 +362,7 @@ TEST_F(PointsCommandTest, ARefusedLineSaysWhy) {
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(Path("refused.csv"), c.points));
     const ProgramRun r =
-        Batch(c.options + QStringList{"--transform", "@refused.csv", "@square.txt", "@out.csv"});
+        Batch(c.options + QStringList{"--transform", "@refused.csv", c.control, "@out.csv"});
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
     EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
     EXPECT_FALSE(QFile::exists(Path("out.csv")));

@@ -290,6 +290,11 @@ TEST_F(InputFormatsFitTest, RolesAndSigmasOfTheFileComeFirst) {
                                                 Role::Control, Role::Control}));
   EXPECT_EQ(session.PointSigmas(),
             (std::vector<std::optional<double>>{0.01, std::nullopt, 0.5, std::nullopt, 0.02}));
+  // Point 4, in the fit, has no sigma of its own: it takes the common one,
+  // and without one the block is not fitted.
+  EXPECT_FALSE(session.Current());
+  EXPECT_EQ(session.Failure(), SolveFailure::SigmaMissing);
+  session.SetSigma(0.05);
   ASSERT_TRUE(session.Current());
   EXPECT_EQ(session.Current()->points.size(), 3u);
   EXPECT_EQ(session.Current()->checkPoints.size(), 1u);
@@ -311,9 +316,12 @@ TEST_F(InputFormatsFitTest, SavedAsCsvReadsBackTheSameBlock) {
   session.SetRole(5, Role::Excluded);
   session.SetPointSigma(0, 0.1);
   session.SetPointSigma(2, 1.0 / 3.0);
+  session.SetSigma(0.05);
   ASSERT_TRUE(session.SaveAsInput(Path(QStringLiteral("saved.CSV"))));
   ControlPointsSession back;
   ASSERT_TRUE(back.Open(Path(QStringLiteral("saved.CSV")), w));
+  // The common sigma is the window's, not the file's.
+  back.SetSigma(0.05);
   const ControlBlock& a = session.Block();
   const ControlBlock& b = back.Block();
   ASSERT_EQ(a.control.size(), b.control.size());

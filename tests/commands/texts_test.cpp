@@ -101,5 +101,33 @@ TEST(CommandTextsTest, EachTextAsWritten) {
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;
 }
 
+// The reasons of a failed fit that the batch command and the models beyond
+// the processing commands' three give.
+TEST(CommandTextsTest, TheReasonsOfAFailedFitAsWritten) {
+  namespace t = command_texts;
+  const std::pair<QString, const char*> texts[] = {
+      {t::NoControlPoints(),
+       "Δεν υπάρχει κανένα σημείο ελέγχου στην προσαρμογή, η λύση απορρίπτεται"},
+      {t::TooFewPoints(5, 10),
+       "Πολύ λίγα σημεία ελέγχου: 5 στην προσαρμογή, ενώ ο μετασχηματισμός χρειάζεται "
+       "τουλάχιστον 10, η λύση απορρίπτεται"},
+      {t::SigmaMissing(),
+       "Μερικά σημεία ελέγχου έχουν δική τους τυπική απόκλιση και άλλα όχι, και δεν δόθηκε "
+       "κοινή τυπική απόκλιση για τα υπόλοιπα, η λύση απορρίπτεται"},
+      {t::WeightsOverflow(),
+       "Οι τυπικές αποκλίσεις των σημείων είναι τόσο μικρές ή τόσο μεγάλες που τα βάρη τους "
+       "(1/σ²) δεν μπορούν να υπολογιστούν, η λύση απορρίπτεται"},
+      {t::InfiniteCoefficients(),
+       "Οι συντελεστές του μετασχηματισμού βγαίνουν άπειροι (παράλογες συντεταγμένες), η λύση "
+       "απορρίπτεται"},
+      {t::NoConvergence(),
+       "Η επαναληπτική λύση του μετασχηματισμού δεν συγκλίνει, η λύση απορρίπτεται"},
+      {t::AcrossTheHorizon(),
+       "Τα σημεία δεν βρίσκονται όλα στην ίδια πλευρά του ορίζοντα του προβολικού "
+       "μετασχηματισμού, η λύση απορρίπτεται"},
+  };
+  for (const auto& [text, expected] : texts) EXPECT_EQ(text, QString::fromUtf8(expected));
+}
+
 }  // namespace
 }  // namespace coordconv

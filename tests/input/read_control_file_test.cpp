@@ -264,8 +264,8 @@ TEST_F(ReadControlFileTest, ReadsWellFormedFiles) {
   }
 }
 
-// UTF-8 with a byte-order mark, or without one when every character is one
-// that Windows-1253 has too; otherwise Windows-1253.
+// UTF-8 with a byte-order mark, or without one when the bytes are valid
+// UTF-8 and hold something beyond ASCII; otherwise Windows-1253.
 TEST_F(ReadControlFileTest, TitleEncodings) {
   const QString greek = QStringLiteral("Τοπογραφικό δίκτυο «Ύδρα»");
   struct Case {
@@ -280,12 +280,14 @@ TEST_F(ReadControlFileTest, TitleEncodings) {
       {"ASCII with a byte-order mark", "\xEF\xBB\xBFPlain\r\n0,0,0\r\n", "Plain"},
       // Not valid UTF-8, so every byte is a Windows-1253 character.
       {"Windows-1253 bytes that begin like UTF-8", "\xC3\xE1\xE9\xE1\r\n0,0,0", "Γαια"},
-      // Valid UTF-8 for "Ͱ 5" and "Ε‘", letters that Windows-1253 lacks: the
-      // bytes are the code page's "Ν° 5" and "Ε‘".
-      {"Windows-1253 bytes that form UTF-8 outside the code page", "\xCD\xB0 5\r\n0,0,0",
-       QStringLiteral("Ν° 5")},
+      // Valid UTF-8 is UTF-8 even where its characters are ones that
+      // Windows-1253 lacks: "Ͱ 5" (the code page's bytes of "Ν° 5"), "ő".
+      {"UTF-8 of a letter outside the code page", "\xCD\xB0 5\r\n0,0,0", QStringLiteral("Ͱ 5")},
       {"UTF-8 outside the code page without a byte-order mark", "\xC5\x91\r\n0,0,0",
-       QStringLiteral("Ε‘")},
+       QStringLiteral("ő")},
+      // One arrow or emoji among Greek words leaves the Greek as it is.
+      {"UTF-8 Greek with an arrow and an emoji",
+       QStringLiteral("Δίκτυο Α → Β 😀").toUtf8() + "\r\n0,0,0", QStringLiteral("Δίκτυο Α → Β 😀")},
       // The other way: UTF-8 whose every character the code page has.
       {"UTF-8 within the code page", QStringLiteral("Ν° 5 € «Ύδρα»").toUtf8() + "\r\n0,0,0",
        QStringLiteral("Ν° 5 € «Ύδρα»")},

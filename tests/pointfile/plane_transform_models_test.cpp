@@ -42,9 +42,11 @@ void ForEachMeasured(F f) {
 }
 
 TEST(PlaneTransformModels, CommonFormModelsKeepTheirDigits) {
-  // Through Evaluate the four common-form models give the very doubles that
-  // ApplyCommonForm gave before the general fit existed.
-  for (Model model : {Model::Similarity, Model::Affine, Model::Bilinear, Model::Rigid}) {
+  // Through Evaluate the similarity, affine and rigid give the very doubles
+  // that ApplyCommonForm gave before the general fit existed. (The bilinear
+  // is evaluated by its reduced form, whose figures model_accuracy_test and
+  // the case near-1e7-bilinear check against the exact fit.)
+  for (Model model : {Model::Similarity, Model::Affine, Model::Rigid}) {
     const PlaneTransform general = FitOf(model);
     PlaneTransform common = general;
     common.general.reset();

@@ -238,10 +238,9 @@ TEST_F(PointFileTest, AnInverseThatDoesNotConvergeIsRefused) {
 
 // X = x + x y, Y = y + x y, the bilinear fit of the unit square's corners
 // (0,0) (1,0) (0,1) (1,1) onto (0,0) (1,0) (0,1) (2,2), started from their
-// centroid. det J = 1 + x + y: the fold is the line x + y = -1. The point
-// (0, -10) has the two roots (9, -1), det J = 9, on the centroid's side, and
-// (0, -10), det J = -9, beyond the fold, which Newton's method from the
-// centroid reaches (both by hand: x = y + X - Y, y^2 + (1 + X - Y) y - Y = 0).
+// centroid. det J = 1 + x + y: the fold is the line x + y = -1, and every
+// reference point with a preimage has two, one on either side (by hand:
+// x = y + X - Y, y^2 + (1 + X - Y) y - Y = 0).
 PlaneTransform Fold() {
   PlaneTransform t;
   t.A = {0, 1, 0, 1};
@@ -251,25 +250,65 @@ PlaneTransform Fold() {
   return t;
 }
 
-TEST_F(PointFileTest, ABilinearInverseBeyondTheFoldIsRefused) {
-  Options o;
-  o.inverse = true;
-  Result r;
-  // (6, 4) has the roots (3, 1), det J = 5, and (-2, -4), det J = -5.
-  EXPECT_EQ(Run("1,6,4\n", o, Fold(), &r), "1,3.000,1.000\n");
-  EXPECT_EQ(StopOf(r), std::nullopt);
-  EXPECT_EQ(Run("1,6,4\n2,0,-10\n", o, Fold(), &r), "<none>");
-  EXPECT_EQ(StopOf(r), Failure::Kind::BadLine);
-  EXPECT_EQ(r.error().fault, LineFault::BeyondFold);
-  EXPECT_EQ(r.error().line, 2u);
-  EXPECT_EQ(r.error().text, "2,0,-10");
+// X = x + x y, Y = y, the fit of the same corners onto (0,0) (1,0) (0,1)
+// (2,1): det J = 1 + y, the fold is y = -1, and each reference point off
+// Y = -1 has one preimage, x = X / (1 + Y), y = Y; those with Y < -1 lie
+// beyond the fold.
+PlaneTransform HalfFold() {
+  PlaneTransform t = Fold();
+  t.B = {0, 0, 1, 0};
+  return t;
+}
+
+// The inverse is the root on the centroid's side of the fold, however far
+// out; a point whose only preimage lies beyond the fold is refused as such,
+// one with none as having no inverse.
+TEST_F(PointFileTest, TheBilinearInverseIsTheRootOnTheCentroidsSide) {
+  struct Case {
+    const char* name;
+    PlaneTransform t;
+    const char* in;
+    const char* out;  // "<none>" when refused
+    LineFault fault;  // of a refused line
+  };
+  const Case cases[] = {
+      // (3, 1), det J = 5; the other root (-2, -4), det J = -5.
+      {"near the control points", Fold(), "1,6,4\n", "1,3.000,1.000\n", LineFault::NoInverse},
+      // (9, -1), det J = 9; the other root (0, -10), det J = -9, is where
+      // Newton's method from the centroid goes.
+      {"far out, across from the other root", Fold(), "1,0,-10\n", "1,9.000,-1.000\n",
+       LineFault::NoInverse},
+      // y^2 + (1 + 1e6) y = 0: (1e6, 0), det J = 1 + 1e6; the other root
+      // (-1, -1000001).
+      {"a million out", Fold(), "1,1000000,0\n", "1,1000000.000,0.000\n", LineFault::NoInverse},
+      // X = Y = -1: y^2 + y + 1 = 0 has no real root.
+      {"no preimage", Fold(), "1,-1,-1\n", "<none>", LineFault::NoInverse},
+      {"on the centroid's side of a half fold", HalfFold(), "1,6,2\n", "1,2.000,2.000\n",
+       LineFault::NoInverse},
+      // (-3, -2), det J = -1: the only preimage.
+      {"beyond a half fold", HalfFold(), "1,3,-2\n", "<none>", LineFault::BeyondFold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.inverse = true;
+    Result r;
+    EXPECT_EQ(Run(c.in, o, c.t, &r), c.out);
+    if (std::string(c.out) == "<none>") {
+      ASSERT_EQ(StopOf(r), Failure::Kind::BadLine);
+      EXPECT_EQ(r.error().fault, c.fault);
+      EXPECT_EQ(r.error().line, 1u);
+    } else {
+      EXPECT_EQ(StopOf(r), std::nullopt);
+    }
+  }
 }
 
 // The national-grid bilinear fit far outside its control area (up to
 // 10,000 km, where its fold lies some 5,000 km out): every point on the
-// centroid's side of the fold comes back, within the inverse's stopping
-// tolerance of 1e-9 of the coordinates' size, or is refused as beyond the
-// fold; none comes back as another point that maps forward onto the same.
+// centroid's side of the fold comes back within 1e-9 of the coordinates'
+// size; a point beyond the fold comes back as the other root, on the
+// centroid's side, that maps forward onto the same reference point.
 TEST_F(PointFileTest, TheBilinearInverseNeverGivesTheRootBeyondTheFold) {
   const PlaneTransform t = Model(3);
   const InverseTransform inverse = MakeInverse(t);
@@ -279,22 +318,28 @@ TEST_F(PointFileTest, TheBilinearInverseNeverGivesTheRootBeyondTheFold) {
   };
   std::mt19937_64 random(9);
   std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
-  int beyond = 0;
+  int mirrored = 0;
   for (int i = 0; i < 200000; ++i) {
     const double x = coordinate(random), y = coordinate(random);
-    if (det(x, y) <= 0.0) continue;  // beyond the fold itself (det J = 1 at the centroid)
     double X = 0.0, Y = 0.0, bx = 0.0, by = 0.0;
     ASSERT_TRUE(Forward(t, x, y, X, Y));
     const InverseStatus status = ApplyInverse(inverse, X, Y, bx, by);
-    if (status == InverseStatus::BeyondFold) {
-      ++beyond;
+    const double size = std::max({1.0, std::fabs(x), std::fabs(y)});
+    if (det(x, y) <= 0.0) {
+      // Beyond the fold itself (det J = 1 at the centroid).
+      if (status != InverseStatus::Found) continue;
+      EXPECT_GT(det(bx, by), 0.0) << x << " " << y;
+      double FX = 0.0, FY = 0.0;
+      ASSERT_TRUE(Forward(t, bx, by, FX, FY));
+      const double reach = std::max({1.0, std::fabs(X), std::fabs(Y)});
+      EXPECT_LE(std::max(std::fabs(FX - X), std::fabs(FY - Y)), 1e-9 * reach) << x << " " << y;
+      ++mirrored;
       continue;
     }
     ASSERT_EQ(status, InverseStatus::Found) << x << " " << y;
-    const double size = std::max({1.0, std::fabs(x), std::fabs(y)});
     ASSERT_LE(std::max(std::fabs(bx - x), std::fabs(by - y)), 1e-9 * size) << x << " " << y;
   }
-  EXPECT_GT(beyond, 0) << "no point where Newton's method crosses the fold";
+  EXPECT_GT(mirrored, 0) << "no point beyond the fold";
 }
 
 struct ColumnsCase {

@@ -487,7 +487,7 @@ TEST_F(ControlPointsWindowTest, WithTooFewPointsThereIsNoFitAndNoReport) {
   ASSERT_EQ(f.Session().Roles()[0], Role::Control);
   EXPECT_EQ(f.Session().Roles()[1], Role::Excluded);
   EXPECT_FALSE(f.Session().Current().has_value());
-  EXPECT_EQ(f.Session().Failure(), SolveFailure::Singular);
+  EXPECT_EQ(f.Session().Failure(), SolveFailure::TooFewPoints);
   const QStringList lines = AnalysisText(f.LinesView().Lines());
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Δεν υπάρχει λύση")));
@@ -729,18 +729,27 @@ TEST_F(ControlPointsWindowTest, TheUniformSigmaRefitsAndIsUndone) {
 
 // A point's own sigma edited in its column: the fit takes it at once, the
 // cell shows it, and one undo takes it back; the roles' history and the
-// sigmas' are one.
+// sigmas' are one. The other points take the common sigma; without one the
+// block is refused, since weighting them 1 would be arbitrary.
 TEST_F(ControlPointsWindowTest, APointsSigmaRefitsAndIsUndone) {
   ControlPointsWindow& f = OpenWindow(farPoint);
   const auto index = FindControlPoint(f.Session().Block(), kFarPoint);
   ASSERT_TRUE(index.has_value());
+  f.Session().SetPointSigma(*index, 0.5);
+  EXPECT_FALSE(f.Session().Current().has_value());
+  EXPECT_EQ(f.Session().Failure(), SolveFailure::SigmaMissing);
+  f.History().Undo();
+  ASSERT_TRUE(f.Session().Current().has_value());
+
+  f.Session().SetSigma(0.05);
+  EXPECT_EQ(f.History().Count(), 1);
   const QModelIndex cell = Cell(f, kFarPoint, Column::kSigma);
   EXPECT_TRUE(cell.flags().testFlag(Qt::ItemIsEditable));
   EXPECT_TRUE(Shown(f, kFarPoint, Column::kSigma).isEmpty());
   EXPECT_FALSE(cell.data(Qt::ToolTipRole).toString().isEmpty());
 
   EXPECT_FALSE(f.Table().model()->setData(cell, QStringLiteral("x"), Qt::EditRole));
-  EXPECT_EQ(f.History().Count(), 0);
+  EXPECT_EQ(f.History().Count(), 1);
   EXPECT_TRUE(f.Table().model()->setData(cell, QStringLiteral("0,5"), Qt::EditRole));
   EXPECT_EQ(f.Session().Block().control[*index].sigma, std::optional<double>(0.5));
   ASSERT_TRUE(f.Session().Current().has_value());
@@ -753,12 +762,13 @@ TEST_F(ControlPointsWindowTest, APointsSigmaRefitsAndIsUndone) {
     EXPECT_TRUE(p.id == kFarPoint || !p.sigma.has_value()) << p.id;
 
   EditRole(f, 101, Role::Check);
-  EXPECT_EQ(f.History().Count(), 2);
+  EXPECT_EQ(f.History().Count(), 3);
   f.History().Undo();
   EXPECT_EQ(f.Session().Block().control[*index].sigma, std::optional<double>(0.5));
   f.History().Undo();
   EXPECT_FALSE(f.Session().Block().control[*index].sigma.has_value());
-  EXPECT_FALSE(f.Session().Current()->apriori.has_value());
+  ASSERT_TRUE(f.Session().Current()->apriori.has_value());
+  EXPECT_FALSE(f.Session().Current()->apriori->perPoint);
   EXPECT_TRUE(Shown(f, kFarPoint, Column::kSigma).isEmpty());
   f.History().Redo();
   EXPECT_EQ(f.Session().Block().control[*index].sigma, std::optional<double>(0.5));

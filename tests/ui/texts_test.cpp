@@ -236,6 +236,34 @@ TEST(ControlPointsTextsTest, EachTextAsWritten) {
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;
 }
 
+// The first line of a failed fit in the control-points window, by reason;
+// a singular fit and one without a reason keep the window's own line.
+TEST(ControlPointsTextsTest, WhyNoFitByReason) {
+  namespace t = points_texts;
+  EXPECT_EQ(t::WhyNoFit(std::nullopt), t::TooFewPoints());
+  EXPECT_EQ(t::WhyNoFit(SolveFailure::Singular), t::TooFewPoints());
+  EXPECT_EQ(t::WhyNoFit(SolveFailure::NotFinite), t::InfiniteCoefficients());
+  const std::pair<QString, const char*> texts[] = {
+      {t::WhyNoFit(SolveFailure::NoControlPoints),
+       "Δεν υπάρχει λύση: κανένα σημείο δεν είναι στην προσαρμογή."},
+      {t::WhyNoFit(SolveFailure::TooFewPoints),
+       "Δεν υπάρχει λύση: τα σημεία της προσαρμογής είναι λιγότερα από όσα χρειάζεται ο "
+       "μετασχηματισμός."},
+      {t::WhyNoFit(SolveFailure::SigmaMissing),
+       "Δεν υπάρχει λύση: μερικά σημεία έχουν δική τους σ και άλλα όχι· δώσε την κοινή σ για τα "
+       "υπόλοιπα."},
+      {t::WhyNoFit(SolveFailure::WeightsOverflow),
+       "Δεν υπάρχει λύση: οι σ των σημείων είναι τόσο μικρές ή τόσο μεγάλες που τα βάρη τους "
+       "(1/σ²) δεν υπολογίζονται."},
+      {t::WhyNoFit(SolveFailure::NoConvergence),
+       "Δεν υπάρχει λύση: η επαναληπτική λύση δεν συγκλίνει."},
+      {t::WhyNoFit(SolveFailure::Horizon),
+       "Δεν υπάρχει λύση: τα σημεία δεν βρίσκονται όλα στην ίδια πλευρά του ορίζοντα του "
+       "προβολικού μετασχηματισμού."},
+  };
+  for (const auto& [text, expected] : texts) EXPECT_EQ(text, QString::fromUtf8(expected));
+}
+
 TEST(ResultsTipsTextsTest, EachTextAsWritten) {
   namespace t = results_tips;
   const std::pair<QString, const char*> texts[] = {
