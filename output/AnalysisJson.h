@@ -6,6 +6,7 @@
 
 #include "adjust/Snooping.h"
 #include "adjust/Solution.h"
+#include "output/JsonWriter.h"
 #include "state/ProgramState.h"
 
 namespace coordconv {
@@ -15,6 +16,12 @@ namespace coordconv {
 // with a line end. Numbers are written as the shortest decimal that reads
 // back as the same double; a figure that does not exist is null.
 // With `snooping`, the steps of the data snooping that gave `a`.
+// Written piece by piece into `sink`, so that a large analysis is never
+// held whole as text; true when the sink took every byte.
+bool WriteAnalysisJson(const JsonWriter::Sink& sink, const ProgramState& s, const Solution& a,
+                       const Snooping* snooping = nullptr);
+
+// The same object whole.
 QByteArray AnalysisJson(const ProgramState& s, const Solution& a,
                         const Snooping* snooping = nullptr);
 
