@@ -112,6 +112,8 @@ void Point(JsonWriter& w, const PointAnalysis& p) {
                   {"blunder_y", Num(p.blunderY)},
                   {"mdb_x", Num(p.mdbX)},
                   {"mdb_y", Num(p.mdbY)},
+                  {"mdb_unbounded", Flag(p.MdbUnbounded())},
+                  {"sigma_own", Flag(p.sigmaOwn)},
                   {"suspect", Flag(p.suspect)}});
 }
 
@@ -123,6 +125,30 @@ void CheckPoint(JsonWriter& w, const CheckPointResult& c) {
                   {"y", Num(c.y)},
                   {"dX", Num(c.dX)},
                   {"dY", Num(c.dY)}});
+}
+
+QString KindName(NewPointAnalysis::Kind kind) {
+  switch (kind) {
+    case NewPointAnalysis::Kind::Check:
+      return QStringLiteral("check");
+    case NewPointAnalysis::Kind::Excluded:
+      return QStringLiteral("excluded");
+    case NewPointAnalysis::Kind::New:
+      break;
+  }
+  return QStringLiteral("new");
+}
+
+QString StatusName(NewPointAnalysis::Status status) {
+  switch (status) {
+    case NewPointAnalysis::Status::OutOfRange:
+      return QStringLiteral("out_of_range");
+    case NewPointAnalysis::Status::BeyondHorizon:
+      return QStringLiteral("beyond_horizon");
+    case NewPointAnalysis::Status::Transformed:
+      break;
+  }
+  return QStringLiteral("transformed");
 }
 
 void NewPointObject(JsonWriter& w, const NewPointAnalysis& p) {
@@ -141,7 +167,9 @@ void NewPointObject(JsonWriter& w, const NewPointAnalysis& p) {
                   {"sd_Y", Num(p.sdY)},
                   {"inside", Flag(p.inside)},
                   {"ellipse", ellipse},
-                  {"external_reliability", Num(p.externalReliability)}});
+                  {"external_reliability", Num(p.externalReliability)},
+                  {"kind", Text(KindName(p.kind))},
+                  {"status", Text(StatusName(p.status))}});
 }
 
 template <typename T, typename Write>
@@ -267,7 +295,9 @@ bool WriteAnalysisJson(const JsonWriter::Sink& sink, const ProgramState& s, cons
                                           {"F", Num(t.F)},
                                           {"df1", Int(t.df1)},
                                           {"df2", Int(t.df2)},
-                                          {"p", Num(t.p)}});
+                                          {"p", Num(t.p)},
+                                          {"p_holm", Num(t.pHolm)},
+                                          {"significant", Flag(t.significant)}});
                         })},
       {"new_points", ArrayOf(a.newPoints, NewPointObject)},
       {"ellipse_confidence_scale", Num(a.ellipseConfidenceScale)},
