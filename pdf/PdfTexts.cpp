@@ -51,7 +51,7 @@ QString ControlTableNote(const QString& weakLimit) {
   return QStringLiteral(
              "Ύποπτο: το σημείο με το μεγαλύτερο |τ| (|w|) πάνω από την κρίσιμη "
              "τιμή, πιθανό χονδροειδές σφάλμα. Ασθενής έλεγχος: αριθμός πλεονασμού "
-             "κάτω από %1. Για τα σημεία για έλεγχο ακρίβειας οι στήλες vX, vY "
+             "κάτω από %1. Για τα σημεία ελέγχου ακρίβειας οι στήλες vX, vY "
              "δίνουν την απόκλιση dX, dY.")
       .arg(weakLimit);
 }
@@ -99,7 +99,7 @@ QString Outside() { return QStringLiteral("εκτός"); }
 QString DefineRedundancy(int unknowns, const QString& modelName, int n, int redundancy) {
   return QStringLiteral(
              "n: τα σημεία της προσαρμογής (ρόλος «ελέγχου»)· u: οι άγνωστοι του "
-             "μετασχηματισμού (%1 για τον %2)· r = 2n − u: οι βαθμοί ελευθερίας, οι "
+             "μετασχηματισμού (%2 έχει %1)· r = 2n − u: οι βαθμοί ελευθερίας, οι "
              "πλεονάζουσες παρατηρήσεις. Εδώ n = %3, u = %1, r = %4.")
       .arg(unknowns)
       .arg(modelName)

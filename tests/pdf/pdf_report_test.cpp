@@ -143,7 +143,8 @@ TEST_F(PdfReport, APageCountThatFollowsFromTheRowsAndARepeatedHeader) {
   const QString pdf = Written(in, QStringLiteral("many.pdf"));
   EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("6"));
   EXPECT_EQ(ComposePdf(in).pages, 6);
-  const int rows[] = {0, 60, 62, 27, 0, 0};
+  // The control points follow the fit on the first page.
+  const int rows[] = {24, 62, 62, 1, 0, 0};
   const QRegularExpression row(QStringLiteral("^\\d+ \\d+\\.\\d{3} .* ελέγχου$"));
   for (int page = 1; page <= 6; ++page) {
     const QStringList lines = Squeezed(PdfText(pdf, page, page));
