@@ -282,3 +282,35 @@ TEST_F(PdfReport, TheModulesEntry) {
 
 }  // namespace
 }  // namespace coordconv
+
+namespace coordconv {
+namespace {
+
+// The appendix names the model as the catalogue declines it, with the
+// article of its name; the control points begin on the first page, right
+// after the fit, which leaves no page two-thirds blank.
+TEST_F(PdfReport, TheAppendixNamesTheModelAndTheFirstPageIsFull) {
+  struct Case {
+    Model model;
+    const char* unknowns;
+  };
+  const Case cases[] = {
+      {Model::Similarity, "(η ομοιότητα έχει 4)"},
+      {Model::Bilinear, "(ο διγραμμικός έχει 8)"},
+      {Model::Polynomial2, "(ο πολυωνυμικός 2ου βαθμού έχει 12)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unknowns);
+    const auto fit = OpenFit(kFarPoint, c.model);
+    ASSERT_TRUE(fit->open);
+    const QString pdf = Written(InputOf(fit->session), QStringLiteral("model.pdf"));
+    const QString text = PdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.unknowns))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("για τον διγραμμικός")) ||
+                 text.contains(QStringLiteral("για τον ομοιότητα")));
+    EXPECT_TRUE(PdfText(pdf, 1, 1).contains(texts::ControlPointsHeading()));
+  }
+}
+
+}  // namespace
+}  // namespace coordconv
