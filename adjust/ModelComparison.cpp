@@ -4,7 +4,9 @@
 // (vtv_l / r_l) with p = P(F(df1, r_l) > F) (approximate for the projective,
 // which is not linear), on vtpv with a-priori sigmas. Each other model gets
 // the outlier test of the chosen one, on its own fit. The F distribution is
-// Boost.Math's, which errs by a few units of the last digit.
+// Boost.Math's, which errs by a few units of the last digit. Several pairs
+// are tested at once, so that the verdicts come from Holm's step-down at a
+// family-wise level.
 #include "adjust/ModelComparison.h"
 
 #include <algorithm>
@@ -42,50 +44,74 @@ std::optional<std::int32_t> OwnSuspect(const FittedModel& g, const Solution& a) 
 
 }  // namespace
 
+void HolmStepDown(std::vector<ModelTest>& tests, double alpha) {
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < tests.size(); ++k)
+    if (tests[k].p) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&tests](std::size_t i, std::size_t j) { return *tests[i].p < *tests[j].p; });
+  const std::size_t m = order.size();
+  double running = 0.0;
+  for (std::size_t j = 0; j < m; ++j) {
+    ModelTest& t = tests[order[j]];
+    running = std::max(running, std::min(1.0, static_cast<double>(m - j) * *t.p));
+    t.pHolm = running;
+    t.significant = running < alpha;
+  }
+}
+
 // A smaller model fitting exactly makes every larger one that contains it
 // exact, whatever its s0 (which divides by a smaller r); the pairs lead from
 // earlier models in the order to later ones, so that this carries through
-// chains of them.
+// chains of them. Each other model's fit is summed up as soon as it is made
+// and let go, so that no more than one of them is held beside the chosen
+// one, whatever the number of points.
 void CompareWithOtherModels(const FittedModel& chosen, std::span<const ControlPair> pts,
                             double largestKnown, Solution& a) {
   a.models.clear();
   a.tests.clear();
-  std::vector<std::optional<FittedModel>> fits;
+  // What the tests read of each fit.
+  struct Fitted {
+    double vtpv = 0.0;
+    int r = 0;
+    bool exact = false;
+  };
+  std::vector<std::optional<Fitted>> fits;
   for (const TransformModel* model : Models()) {
-    std::optional<FittedModel> g;
-    if (model->Id() == chosen.Id()) {
-      g = chosen;
-    } else if (static_cast<int>(pts.size()) >= model->LeastPoints()) {
-      g = FitAndFactorise(*model, pts, largestKnown);
+    const bool isChosen = model->Id() == chosen.Id();
+    std::optional<FittedModel> other;
+    if (!isChosen && static_cast<int>(pts.size()) >= model->LeastPoints())
+      other = FitAndFactorise(*model, pts, largestKnown);
+    if (!isChosen && !other) {
+      fits.emplace_back();
+      continue;
     }
-    if (g)
-      for (const NestedModels& pair : NestedPairs())
-        if (pair.larger == model->Id()) {
-          const std::optional<FittedModel>& smaller = fits[OrderOf(pair.smaller)];
-          if (smaller && smaller->exact) g->exact = true;
-        }
-    fits.push_back(std::move(g));
-  }
-  for (std::size_t k = 0; k < fits.size(); ++k) {
-    if (!fits[k]) continue;
-    const FittedModel& g = *fits[k];
-    ModelSummary summary{g.Id(), g.model->Unknowns(), g.r, g.vtv, g.sigma0, g.exact, std::nullopt};
-    if (g.Id() == chosen.Id()) {
+    const FittedModel& g = isChosen ? chosen : *other;
+    bool exact = g.exact;
+    for (const NestedModels& pair : NestedPairs())
+      if (pair.larger == model->Id()) {
+        const std::optional<Fitted>& smaller = fits[OrderOf(pair.smaller)];
+        if (smaller && smaller->exact) exact = true;
+      }
+    ModelSummary summary{g.Id(), model->Unknowns(), g.r, g.vtv, g.sigma0, exact, std::nullopt};
+    if (isChosen) {
       if (a.suspect) summary.suspect = a.points[*a.suspect].id;
     } else {
-      summary.suspect = OwnSuspect(g, a);
+      other->exact = exact;
+      summary.suspect = OwnSuspect(*other, a);
     }
     a.models.push_back(summary);
+    fits.push_back(Fitted{g.vtpv, g.r, exact});
   }
   for (const NestedModels& pair : NestedPairs()) {
-    const std::optional<FittedModel>& smallFit = fits[OrderOf(pair.smaller)];
-    const std::optional<FittedModel>& largeFit = fits[OrderOf(pair.larger)];
+    const std::optional<Fitted>& smallFit = fits[OrderOf(pair.smaller)];
+    const std::optional<Fitted>& largeFit = fits[OrderOf(pair.larger)];
     if (!smallFit || !largeFit || largeFit->r < 1) continue;
-    const FittedModel& small = *smallFit;
-    const FittedModel& large = *largeFit;
+    const Fitted& small = *smallFit;
+    const Fitted& large = *largeFit;
     ModelTest test;
-    test.from = small.Id();
-    test.to = large.Id();
+    test.from = pair.smaller;
+    test.to = pair.larger;
     test.df1 = pair.df1;
     test.df2 = large.r;
     test.largerExact = large.exact;
@@ -100,6 +126,7 @@ void CompareWithOtherModels(const FittedModel& chosen, std::span<const ControlPa
     }
     a.tests.push_back(test);
   }
+  HolmStepDown(a.tests, kComparisonAlpha);
 }
 
 }  // namespace coordconv

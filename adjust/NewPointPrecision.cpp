@@ -4,10 +4,13 @@
 // max_i |A_k Qxx a_i^T p_i MDB_i| that an undetected blunder of the size of
 // an observation's minimal detectable bias causes. A_k Qxx a_i^T is the dot
 // product of the whitened rows w = R^-T a of the two points, the control
-// points' whitened once and stored by columns.
+// points' whitened once and stored by columns. A point without an image
+// (beyond a projective's horizon, or out of the range of doubles) gets no
+// figures.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -165,7 +168,18 @@ NewPointAnalysis NewPointOf(const FittedModel& f, const Solution& a, const Relia
   np.id = id;
   np.x = x;
   np.y = y;
+  constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+  if (f.model->BeyondHorizon(a.transformation, np.x, np.y)) {
+    np.status = NewPointAnalysis::Status::BeyondHorizon;
+    np.X = np.Y = kNoFigure;
+    return np;
+  }
   const TransformedPoint t = f.model->Evaluate(a.transformation, np.x, np.y);
+  if (!std::isfinite(t.X) || !std::isfinite(t.Y)) {
+    np.status = NewPointAnalysis::Status::OutOfRange;
+    np.X = np.Y = kNoFigure;
+    return np;
+  }
   np.X = t.X;
   np.Y = t.Y;
   const WhitenedPoint w = f.WhitenedAt(np.x, np.y);

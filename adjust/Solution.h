@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,11 +62,22 @@ struct PointAnalysis {
   // r_i < 0.001) and the minimal detectable bias delta0 sigma / sqrt(r_i),
   // sigma the a-priori one or s0 (none for r_i < 0.001 or without s0).
   std::optional<double> sigma;
+  // Whether that sigma is the point's own (else the uniform one).
+  bool sigmaOwn = false;
   std::optional<double> wX, wY;
   std::optional<double> blunderX, blunderY;
   std::optional<double> mdbX, mdbY;
   bool suspect = false;
   bool Weak() const { return redundancyX < kWeakRedundancy || redundancyY < kWeakRedundancy; }
+  // A point with an observation whose redundancy number is so small (below
+  // kTauMinRedundancy) that no blunder on it can be found: its MDB is
+  // unbounded (none, or not finite).
+  bool MdbUnbounded() const {
+    const auto unbounded = [](double r, const std::optional<double>& mdb) {
+      return r < kTauMinRedundancy || (mdb && !std::isfinite(*mdb));
+    };
+    return unbounded(redundancyX, mdbX) || unbounded(redundancyY, mdbY);
+  }
   bool operator==(const PointAnalysis&) const = default;
 };
 
@@ -97,6 +109,12 @@ struct ModelTest {
   std::optional<double> F;   // none when the larger model fits exactly
   std::optional<double> p;   // P(F(df1, df2) > F)
   bool largerExact = false;  // the larger model fits exactly
+  // Several pairs are tested on the same points: p adjusted by Holm's
+  // step-down over the tests that have a p, and whether the larger model
+  // improves significantly at the family-wise level (HolmStepDown,
+  // ModelComparison.h); none and false without p.
+  std::optional<double> pHolm;
+  bool significant = false;
   bool operator==(const ModelTest&) const = default;
 };
 
@@ -105,6 +123,13 @@ struct NewPointAnalysis {
   // as a new point.
   enum class Kind { New, Check, Excluded };
   Kind kind = Kind::New;
+  // Whether the model gives the point an image: none when the transformed
+  // coordinates leave the range of doubles (OutOfRange), or for a
+  // projective's point on or beyond its horizon (BeyondHorizon). Such a
+  // point has no figures: X and Y are NaN, and none of the precision.
+  enum class Status { Transformed, OutOfRange, BeyondHorizon };
+  Status status = Status::Transformed;
+  bool Transformed() const { return status == Status::Transformed; }
   std::int32_t id = 0;
   double x = 0.0, y = 0.0;         // measured
   double X = 0.0, Y = 0.0;         // transformed, as the report writes them
@@ -282,6 +307,7 @@ struct Solution {
   // The file's new points, then the check points and the points left out,
   // each group in file order, transformed.
   std::vector<NewPointAnalysis> newPoints;
+  // The file's new points (Kind::New) outside the control area.
   int newPointsOutside = 0;
 
   // The stages computed so far, beyond the fit.
@@ -295,7 +321,7 @@ enum class SolveFailure {
   Singular,         // the normal matrix is singular: coincident or collinear points
   NotFinite,        // the coefficients or the standard errors overflow (absurd coordinates)
   NoConvergence,    // projective: Gauss-Newton did not converge in kMaxIterations steps
-  Horizon,          // projective: a control point or a new point lies across the horizon line
+  Horizon,          // projective: a control, check or left-out point lies across the horizon line
   NoControlPoints,  // no point in the fit at all
   TooFewPoints,     // fewer points in the fit than the model's LeastPoints()
   // Some points in the fit have a standard deviation of their own, others

@@ -65,8 +65,9 @@ namespace {
 // The residuals as the results window shows them (the transformation at
 // the measured point minus the known point; for the first three models the
 // common form), and the figures made of them.
-void ShownResiduals(const TransformModel& model, std::span<const ControlPair> pts,
-                    std::span<const std::size_t> indices, Solution& a) {
+void ShownResiduals(const TransformModel& model, const ControlBlock& block,
+                    std::span<const ControlPair> pts, std::span<const std::size_t> indices,
+                    Solution& a) {
   a.points.reserve(pts.size());
   for (std::size_t k = 0; k < pts.size(); ++k) {
     const ControlPair& c = pts[k];
@@ -77,6 +78,7 @@ void ShownResiduals(const TransformModel& model, std::span<const ControlPair> pt
     p.Y = c.Y;
     p.x = c.x;
     p.y = c.y;
+    p.sigmaOwn = block.control[indices[k]].sigma.has_value();
     const TransformedPoint t = model.Evaluate(a.transformation, c.x, c.y);
     p.vx = t.X - c.X;
     p.vy = t.Y - c.Y;
@@ -140,14 +142,13 @@ SolveFailure FailureOf(FitFailure f) {
   return SolveFailure::Singular;
 }
 
-// Whether a point of the block (in the fit or not, or new) has no image: a
-// projective's beyond its horizon.
+// Whether a control point (in the fit or not) has no image: a projective's
+// beyond its horizon. A new point there does not reject the fit; it alone
+// is marked (AnalyseNewPoints).
 bool AnyBeyondHorizon(const TransformModel& model, const Transformation& t,
                       const ControlBlock& block) {
   for (const ControlPair& c : block.control)
     if (model.BeyondHorizon(t, c.x, c.y)) return true;
-  for (const NewPoint& p : block.newPoints)
-    if (model.BeyondHorizon(t, p.x, p.y)) return true;
   return false;
 }
 
@@ -214,7 +215,7 @@ Expected<Solution, SolveFailure> FitStage(const TransformModel& model, const Con
   a.vtv = f.vtv;
   a.sigma0 = f.sigma0;
   a.exact = f.exact;
-  ShownResiduals(model, pts, indices, a);
+  ShownResiduals(model, block, pts, indices, a);
   // Absurd coordinates can overflow a solution that the pivot test let
   // through.
   const Transformation& t = a.transformation;
@@ -261,7 +262,8 @@ void CompareModels(Solution& a) {
 
 // The new points transformed, their precision, and whether they lie in the
 // control area (the convex hull of the measured points in the fit); then
-// the check points and the points left out, as new points.
+// the check points and the points left out, as new points. Only the file's
+// new points count among those outside.
 void AnalyseNewPoints(Solution& a) {
   if (a.computed.newPoints || !a.state) return;
   AnalysePoints(a);
@@ -284,7 +286,7 @@ void AnalyseNewPoints(Solution& a) {
     NewPointAnalysis np = NewPointOf(f, a, table, scratch, id, x, y);
     np.kind = kind;
     np.inside = InsideHull(a.controlHull, mx, my, np.x, np.y);
-    if (!np.inside) ++a.newPointsOutside;
+    if (!np.inside && kind == NewPointAnalysis::Kind::New) ++a.newPointsOutside;
     a.newPoints.push_back(std::move(np));
   };
   for (const NewPoint& in : s.block.newPoints) add(in.id, in.x, in.y, NewPointAnalysis::Kind::New);

@@ -188,10 +188,15 @@ Parsed Parse(const QStringList& args, Options& o) {
   return FilesApart(o) && CrsGiven(o) ? Parsed::Run : Parsed::Error;
 }
 
-// The analysis of the solution just computed, as JSON on standard output.
+// The analysis of the solution just computed, as JSON on standard output,
+// written piece by piece as it is composed.
 int PrintAnalysisJson(const ProgramState& s, const std::optional<Snooping>& snooping) {
   if (!s.Solved) return 1;
-  return PrintToStandardOutput(AnalysisJson(s, *s.Solved, snooping ? &*snooping : nullptr)) ? 0 : 4;
+  const auto print = [](std::string_view bytes) {
+    return PrintToStandardOutput(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  };
+  return WriteAnalysisJson(print, s, *s.Solved, snooping ? &*snooping : nullptr) ? 0 : 4;
 }
 
 // The outputs beside the report or the JSON, in the order of the usage:

@@ -15,7 +15,8 @@ namespace {
 
 namespace t = analysis_texts;
 
-// The significance level of the model comparison.
+// The family-wise significance level of the model comparison (as the
+// comparison's verdicts are made, ModelComparison.h).
 constexpr double kTestAlpha = 0.05;
 
 QString KindName(Model model) { return CatalogueText(TextsOf(model).name); }
@@ -42,6 +43,18 @@ class LineBuilder {
 };
 
 const QString kGap = QStringLiteral("   ");
+
+// As many of the identifiers as the panel's width holds, then how many
+// more.
+QString ShortList(const QStringList& ids) {
+  constexpr qsizetype kListCharacters = 32;
+  QString list = ids.first();
+  qsizetype shown = 1;
+  while (shown < ids.size() && list.size() + 2 + ids[shown].size() <= kListCharacters)
+    list += t::Separator() + ids[shown++];
+  if (shown < ids.size()) list += t::AndMore(ids.size() - shown);
+  return list;
+}
 
 void RedundancyLines(const Solution& a, QChar d, std::vector<AnalysisLine>& out) {
   const QString rTip = t::RedundancyTip(a.n, a.unknowns);
@@ -165,11 +178,34 @@ void MdbLines(const Solution& a, QChar d, std::vector<AnalysisLine>& out) {
       inX = false;
     }
   }
-  if (largest == nullptr) return;
+  if (largest == nullptr) {
+    // No point has a finite MDB although the fit could give one (s0 or an
+    // a-priori sigma): every point is out of reach of the test.
+    if (a.points.empty() || (!a.sigma0 && !a.apriori) || a.exact) return;
+    QStringList all;
+    for (const PointAnalysis& p : a.points)
+      if (p.MdbUnbounded()) all.append(Id(p.id));
+    if (all.isEmpty()) return;
+    out.push_back(LineBuilder()
+                      .Figure(t::UnboundedMdb(ShortList(all), all.size()),
+                              t::UnboundedMdbTip(FixedNumber(kTauMinRedundancy, 3, d)))
+                      .Done());
+    return;
+  }
   out.push_back(LineBuilder()
                     .Figure(t::LargestMdb(FixedNumber(mdb, 3, d), Id(largest->id),
                                           inX ? t::AxisX() : t::AxisY()),
                             t::LargestMdbTip())
+                    .Done());
+  // The points where no blunder can be found are the ones that most need
+  // the warning: the largest finite MDB leaves them out.
+  QStringList unbounded;
+  for (const PointAnalysis& p : a.points)
+    if (p.MdbUnbounded()) unbounded.append(Id(p.id));
+  if (unbounded.isEmpty()) return;
+  out.push_back(LineBuilder()
+                    .Figure(t::UnboundedMdb(ShortList(unbounded), unbounded.size()),
+                            t::UnboundedMdbTip(FixedNumber(kTauMinRedundancy, 3, d)))
                     .Done());
 }
 
@@ -219,13 +255,7 @@ void WeakLines(const Solution& a, QChar d, std::vector<AnalysisLine>& out) {
   for (const PointAnalysis& p : a.points)
     if (p.Weak()) ids.append(Id(p.id));
   if (ids.isEmpty()) return;
-  // As many identifiers as the panel's width holds, then how many more.
-  constexpr qsizetype kListCharacters = 32;
-  QString list = ids.first();
-  qsizetype shown = 1;
-  while (shown < ids.size() && list.size() + 2 + ids[shown].size() <= kListCharacters)
-    list += t::Separator() + ids[shown++];
-  if (shown < ids.size()) list += t::AndMore(ids.size() - shown);
+  const QString list = ShortList(ids);
   out.push_back(
       LineBuilder()
           .Figure(t::WeakPoints(list), t::WeakPointsTip(FixedNumber(kWeakRedundancy, 2, d)))
@@ -278,6 +308,16 @@ void ComparisonLines(const Solution& a, QChar d, std::vector<AnalysisLine>& out)
     return;
   }
   out.push_back(LineBuilder().Figure(t::ComparisonHead(), headTip).Done());
+  // Several tests on the same points: their verdicts come from Holm's
+  // step-down, at one level for them all.
+  const auto family = std::count_if(a.tests.begin(), a.tests.end(),
+                                    [](const ModelTest& test) { return test.p.has_value(); });
+  if (family > 1)
+    out.push_back(
+        LineBuilder()
+            .Figure(t::FamilyLevel(static_cast<int>(family), FixedNumber(100.0 * kTestAlpha, 0, d)),
+                    t::FamilyLevelTip(FixedNumber(100.0 * kTestAlpha, 0, d)))
+            .Done());
   for (const ModelTest& test : a.tests) {
     LineBuilder line;
     const QString pair = t::Pair(Capitalised(KindName(test.to)), Genitive(test.from));
@@ -317,16 +357,24 @@ void ComparisonLines(const Solution& a, QChar d, std::vector<AnalysisLine>& out)
                           .Done());
         continue;
       }
-      line.Words(t::Separator())
-          .Words(*test.p < kTestAlpha ? t::Improvement() : t::NoImprovement());
+      line.Words(t::Separator()).Words(test.significant ? t::Improvement() : t::NoImprovement());
     }
     out.push_back(line.Done());
   }
 }
 
+// The file's new points only: the check points and the points left out,
+// which the solution transforms beside them, are no new points.
 void NewPointLines(const Solution& a, std::vector<AnalysisLine>& out) {
   const QString tip = t::NewPointsTip();
-  const auto total = static_cast<int>(a.newPoints.size());
+  QStringList outOfRange, beyondHorizon;
+  int total = 0;
+  for (const NewPointAnalysis& p : a.newPoints) {
+    if (p.kind != NewPointAnalysis::Kind::New) continue;
+    ++total;
+    if (p.status == NewPointAnalysis::Status::OutOfRange) outOfRange.append(Id(p.id));
+    if (p.status == NewPointAnalysis::Status::BeyondHorizon) beyondHorizon.append(Id(p.id));
+  }
   if (total == 0) {
     out.push_back(LineBuilder().Figure(t::NoNewPoints(), tip).Done());
     return;
@@ -334,6 +382,16 @@ void NewPointLines(const Solution& a, std::vector<AnalysisLine>& out) {
   const QString count =
       a.newPointsOutside == 0 ? t::NoneOutside(total) : t::SomeOutside(a.newPointsOutside, total);
   out.push_back(LineBuilder().Figure(t::NewPointsOutside(count), tip).Done());
+  if (!outOfRange.isEmpty())
+    out.push_back(
+        LineBuilder()
+            .Figure(t::NewPointsOutOfRange(ShortList(outOfRange)), t::NewPointsOutOfRangeTip())
+            .Done());
+  if (!beyondHorizon.isEmpty())
+    out.push_back(LineBuilder()
+                      .Figure(t::NewPointsBeyondHorizon(ShortList(beyondHorizon)),
+                              t::NewPointsBeyondHorizonTip())
+                      .Done());
 }
 
 }  // namespace

@@ -192,6 +192,20 @@ QString OutlierTestTooFewTip() {
       "Ο έλεγχος χρειάζεται τουλάχιστον δύο πλεονάζουσες "
       "παρατηρήσεις· πρόσθεσε σημεία ελέγχου.");
 }
+// The points whose MDB is unbounded: too small a redundancy number.
+QString UnboundedMdb(const QString& list, qsizetype count) {
+  return (count == 1 ? QStringLiteral("MDB χωρίς όριο: σημείο %1")
+                     : QStringLiteral("MDB χωρίς όριο: σημεία %1"))
+      .arg(list);
+}
+QString UnboundedMdbTip(const QString& limit) {
+  return QStringLiteral(
+             "Σε αυτά τα σημεία ο αριθμός πλεονασμού είναι κάτω από %1, σχεδόν μηδέν: "
+             "ένα χονδροειδές σφάλμα τους, όσο μεγάλο κι αν είναι, δεν φαίνεται στα "
+             "υπόλοιπα και κανένας έλεγχος δεν μπορεί να το εντοπίσει. Πρόσθεσε σημεία "
+             "ελέγχου κοντά τους.")
+      .arg(limit);
+}
 
 // The points of weak control, the first of them and how many more.
 QString AndMore(qsizetype count) { return QStringLiteral(" και %1 ακόμη").arg(count); }
@@ -301,6 +315,19 @@ QString UnreliableTip(const QString& id) {
 }
 QString Improvement() { return QStringLiteral("σημαντική βελτίωση"); }
 QString NoImprovement() { return QStringLiteral("όχι σημαντική βελτίωση"); }
+// Several tests at one family-wise level, by Holm's step-down.
+QString FamilyLevel(int tests, const QString& percent) {
+  return QStringLiteral("Διόρθωση Holm: %1 έλεγχοι, %2 % για όλους μαζί").arg(tests).arg(percent);
+}
+QString FamilyLevelTip(const QString& percent) {
+  return QStringLiteral(
+             "Με πολλούς ελέγχους στα ίδια σημεία κάποιος θα έβγαινε σημαντικός από "
+             "τύχη. Η σημαντική βελτίωση κρίνεται με τη διόρθωση Holm: το μικρότερο p "
+             "επί τον αριθμό των ελέγχων, το επόμενο επί έναν λιγότερο, κ.ο.κ., ώστε η "
+             "πιθανότητα να βγει σημαντική έστω μία βελτίωση που δεν υπάρχει να μένει "
+             "κάτω από %1 %. Το p που δείχνεται είναι του κάθε ελέγχου μόνου του.")
+      .arg(percent);
+}
 
 // The new points outside the control points' hull.
 QString NewPointsTip() {
@@ -316,6 +343,36 @@ QString SomeOutside(int outside, int total) {
 QString NewPointsOutside(const QString& count) {
   return QStringLiteral("Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: ") + count;
 }
+// The new points that have no image.
+QString NewPointsOutOfRange(const QString& list) {
+  return QStringLiteral("Νέα σημεία εκτός ορίων: %1").arg(list);
+}
+QString NewPointsOutOfRangeTip() {
+  return QStringLiteral(
+      "Οι μετασχηματισμένες συντεταγμένες αυτών των σημείων ξεπερνούν τα όρια "
+      "των αριθμών: τα σημεία βρίσκονται πολύ μακριά από τα σημεία ελέγχου και "
+      "δεν δίνονται συντεταγμένες γι' αυτά.");
+}
+QString NewPointsBeyondHorizon(const QString& list) {
+  return QStringLiteral("Νέα σημεία πέρα από τον ορίζοντα: %1").arg(list);
+}
+QString NewPointsBeyondHorizonTip() {
+  return QStringLiteral(
+      "Τα σημεία αυτά βρίσκονται πάνω ή πέρα από τον ορίζοντα του προβολικού "
+      "μετασχηματισμού, όπου δεν έχουν εικόνα, και δεν δίνονται συντεταγμένες "
+      "γι' αυτά· η προσαρμογή των σημείων ελέγχου δεν επηρεάζεται.");
+}
+
+// The report's headings of the points out of the fit, and the marks of
+// the new points that have no image.
+QString ReportCheckPointsHeading() {
+  return QStringLiteral(" Σημεία ελέγχου ακρίβειας (αποκλίσεις dX, dY) ");
+}
+QString ReportExcludedHeading() {
+  return QStringLiteral(" Σημεία εκτός προσαρμογής (αποκλίσεις dX, dY) ");
+}
+QString ReportOutOfRange() { return QStringLiteral("εκτός ορίων"); }
+QString ReportBeyondHorizon() { return QStringLiteral("πέρα από τον ορίζοντα"); }
 
 // A point's role.
 QString RoleControl() { return QStringLiteral("ελέγχου"); }

@@ -64,6 +64,9 @@ QString CriticalTau(const QString& value);
 QString CriticalTauTip(const QString& percent);
 QString OutlierTestTooFew();
 QString OutlierTestTooFewTip();
+// The points whose MDB is unbounded: too small a redundancy number.
+QString UnboundedMdb(const QString& list, qsizetype count);
+QString UnboundedMdbTip(const QString& limit);
 
 // The points of weak control, the first of them and how many more.
 QString AndMore(qsizetype count);
@@ -97,6 +100,9 @@ QString Unreliable(const QString& id);
 QString UnreliableTip(const QString& id);
 QString Improvement();
 QString NoImprovement();
+// Several tests at one family-wise level, by Holm's step-down.
+QString FamilyLevel(int tests, const QString& percent);
+QString FamilyLevelTip(const QString& percent);
 
 // The new points outside the control points' hull.
 QString NewPointsTip();
@@ -104,6 +110,18 @@ QString NoNewPoints();
 QString NoneOutside(int total);
 QString SomeOutside(int outside, int total);
 QString NewPointsOutside(const QString& count);
+// The new points that have no image.
+QString NewPointsOutOfRange(const QString& list);
+QString NewPointsOutOfRangeTip();
+QString NewPointsBeyondHorizon(const QString& list);
+QString NewPointsBeyondHorizonTip();
+
+// The report's headings of the points out of the fit, and the marks of
+// the new points that have no image.
+QString ReportCheckPointsHeading();
+QString ReportExcludedHeading();
+QString ReportOutOfRange();
+QString ReportBeyondHorizon();
 
 // A point's role.
 QString RoleControl();

@@ -16,7 +16,11 @@ inline constexpr char16_t kNewPointsHeading[] = u"Μετατροπή συνετ�
 // characters), the model, the residuals, sigma x and y, the RMS, the
 // coefficients and, for an accepted solution, the transformed new points;
 // Windows-1253 bytes, lines ended by CR LF, numbers written with the given
-// separator.
+// separator. With any point out of the fit the residual rows are labelled
+// by their points' identifiers, and the check points and the points left
+// out follow the coefficients with their discrepancies. A new point without
+// an image is written with its mark in place of its coordinates. Beyond 299
+// records every field keeps a blank after it, whatever its width.
 QByteArray ComposeReport(const QString& title, const Solution& solution, bool accepted,
                          QChar decimalSeparator);
 

@@ -10,6 +10,7 @@
 
 #include "adjust/ModelRegistry.h"
 #include "output/AnalysisLines.h"
+#include "output/AnalysisTexts.h"
 #include "output/FormatNumber.h"
 #include "output/ModelTexts.h"
 #include "pdf/ModelEquations.h"
@@ -199,15 +200,18 @@ Table ModelTable(const Solution& a, QChar d) {
   return t;
 }
 
+// The file's new points: the check points and the points left out, which
+// the solution transforms beside them, stand among the control points.
+// A point without an image has its mark in place of its figures.
 Table NewPointTable(const Solution& a, QChar d) {
-  const bool kinds = std::any_of(a.newPoints.begin(), a.newPoints.end(), [](const auto& p) {
-    return p.kind != NewPointAnalysis::Kind::New;
+  const auto isNew = [](const NewPointAnalysis& p) {
+    return p.kind == NewPointAnalysis::Kind::New;
+  };
+  const bool ellipses = std::any_of(a.newPoints.begin(), a.newPoints.end(), [&](const auto& p) {
+    return isNew(p) && p.ellipse.has_value();
   });
-  const bool ellipses = std::any_of(a.newPoints.begin(), a.newPoints.end(),
-                                    [](const auto& p) { return p.ellipse.has_value(); });
   Table t;
   t.header = {texts::Point()};
-  if (kinds) t.header.append(texts::Kind());
   t.header << QStringLiteral("x") << QStringLiteral("y") << QStringLiteral("X")
            << QStringLiteral("Y") << texts::SigmaX() << texts::SigmaY();
   if (ellipses) t.header << QStringLiteral("a") << QStringLiteral("b") << texts::EllipseDirection();
@@ -215,17 +219,20 @@ Table NewPointTable(const Solution& a, QChar d) {
   t.numeric.assign(static_cast<std::size_t>(t.header.size()), true);
   t.numeric.front() = false;
   t.numeric.back() = false;
-  if (kinds) t.numeric[1] = false;
   for (const NewPointAnalysis& p : a.newPoints) {
+    if (!isNew(p)) continue;
     Row row;
     row.cells.append(QString::number(p.id));
-    if (kinds)
-      row.cells.append(p.kind == NewPointAnalysis::Kind::New     ? texts::NewKind()
-                       : p.kind == NewPointAnalysis::Kind::Check ? RoleName(Role::Check)
-                                                                 : RoleName(Role::Excluded));
-    row.cells << FixedNumber(p.x, 3, d) << FixedNumber(p.y, 3, d)
-              << FormatNumber(p.X, kNewXPattern, d) << FormatNumber(p.Y, kNewYPattern, d)
-              << Optional(p.sdX, 3, d) << Optional(p.sdY, 3, d);
+    row.cells << FixedNumber(p.x, 3, d) << FixedNumber(p.y, 3, d);
+    if (p.Transformed()) {
+      row.cells << FormatNumber(p.X, kNewXPattern, d) << FormatNumber(p.Y, kNewYPattern, d);
+    } else {
+      row.cells << (p.status == NewPointAnalysis::Status::BeyondHorizon
+                        ? analysis_texts::ReportBeyondHorizon()
+                        : analysis_texts::ReportOutOfRange())
+                << texts::Missing();
+    }
+    row.cells << Optional(p.sdX, 3, d) << Optional(p.sdY, 3, d);
     if (ellipses) {
       if (p.ellipse)
         row.cells << FixedNumber(p.ellipse->a, 3, d) << FixedNumber(p.ellipse->b, 3, d)
@@ -244,8 +251,10 @@ Table NewPointTable(const Solution& a, QChar d) {
 QStringList Definitions(const Solution& a, QChar d) {
   const auto n = [d](double v, int decimals) { return FixedNumber(v, decimals, d); };
   QStringList t;
-  t.append(
-      texts::DefineRedundancy(a.unknowns, CatalogueText(TextsOf(a.model).name), a.n, a.redundancy));
+  t.append(texts::DefineRedundancy(
+      a.unknowns,
+      CatalogueText(TextsOf(a.model).article) + u' ' + CatalogueText(TextsOf(a.model).name), a.n,
+      a.redundancy));
   t.append(texts::DefineResiduals());
   t.append(texts::DefineSigma0());
   t.append(texts::DefineSigmas());
@@ -318,7 +327,6 @@ void Compose(const PdfReportInput& in, Document& doc) {
   }
   doc.Lines(group(Group::Global));
 
-  doc.PageBreak();
   doc.Heading(texts::ControlPointsHeading());
   doc.AddTable(ControlTable(a, d));
   doc.Text(texts::ControlTableNote(FixedNumber(kWeakRedundancy, 2, d)), Tone::Muted, kSmallSize);
@@ -349,7 +357,8 @@ void Compose(const PdfReportInput& in, Document& doc) {
   doc.Heading(texts::NewPointsHeading());
   if (!in.accepted) {
     doc.Text(texts::RejectedNewPoints());
-  } else if (a.newPoints.empty()) {
+  } else if (std::none_of(a.newPoints.begin(), a.newPoints.end(),
+                          [](const auto& p) { return p.kind == NewPointAnalysis::Kind::New; })) {
     doc.Lines(group(Group::NewPoints));
   } else {
     doc.AddTable(NewPointTable(a, d));

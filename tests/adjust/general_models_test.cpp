@@ -574,16 +574,29 @@ TEST(GeneralFitTest, RefusesPointsAcrossTheHorizon) {
   for (const ModelTest& t : affine->tests) EXPECT_NE(t.to, Model::Projective);
 
   // Control points on the near side only (x >= 2000, d >= 0.53); a new
-  // point at x = 1000 (d = -0.4), then a check point there.
+  // point at x = 1000 (d = -0.4), which leaves the fit as it is and alone
+  // is marked, without figures; then a check point there, which refuses
+  // the fit.
   ControlBlock near;
   for (const ControlPair& p : across.control)
     if (p.x >= 2000.0) near.control.push_back(p);
-  ASSERT_TRUE(Solve(Model::Projective, near));
+  const auto nearFit = Solve(Model::Projective, near);
+  ASSERT_TRUE(nearFit);
   ControlBlock withNew = near;
+  withNew.newPoints.push_back({91, 2600.0, 3000.0});
   withNew.newPoints.push_back({90, 1000.0, 3000.0});
   const auto b = Solve(Model::Projective, withNew);
-  ASSERT_FALSE(b);
-  EXPECT_EQ(b.error(), SolveFailure::Horizon);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->transformation.A, nearFit->transformation.A);
+  EXPECT_EQ(b->transformation.B, nearFit->transformation.B);
+  EXPECT_EQ(b->sigma0, nearFit->sigma0);
+  ASSERT_EQ(b->newPoints.size(), 2u);
+  EXPECT_EQ(b->newPoints[0].status, NewPointAnalysis::Status::Transformed);
+  EXPECT_TRUE(b->newPoints[0].sdX && b->newPoints[0].ellipse);
+  const NewPointAnalysis& beyond = b->newPoints[1];
+  EXPECT_EQ(beyond.status, NewPointAnalysis::Status::BeyondHorizon);
+  EXPECT_TRUE(std::isnan(beyond.X) && std::isnan(beyond.Y));
+  EXPECT_FALSE(beyond.sdX || beyond.sdY || beyond.ellipse || beyond.externalReliability);
   ControlBlock withCheck = near;
   withCheck.control.push_back(across.control.front());
   withCheck.control.back().role = Role::Check;

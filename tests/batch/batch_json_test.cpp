@@ -220,9 +220,14 @@ void ExpectTheAnalysis(const QJsonObject& o, const Solution& a, const QString& t
     const QJsonObject p = points[k].toObject();
     const PointAnalysis& e = a.points[static_cast<std::size_t>(k)];
     SCOPED_TRACE("points[" + std::to_string(k) + "]");
-    EXPECT_EQ(Keys(p), KeySet({"position", "id", "vx", "vy", "redundancy_x", "redundancy_y",
-                               "tau_x", "tau_y", "loo_x", "loo_y", "sigma", "w_x", "w_y",
-                               "blunder_x", "blunder_y", "mdb_x", "mdb_y", "suspect"}));
+    EXPECT_EQ(
+        Keys(p),
+        KeySet({"position",  "id",        "vx",        "vy",    "redundancy_x", "redundancy_y",
+                "tau_x",     "tau_y",     "loo_x",     "loo_y", "sigma",        "w_x",
+                "w_y",       "blunder_x", "blunder_y", "mdb_x", "mdb_y",        "mdb_unbounded",
+                "sigma_own", "suspect"}));
+    EXPECT_EQ(p[u"mdb_unbounded"].toBool(), e.MdbUnbounded());
+    EXPECT_EQ(p[u"sigma_own"].toBool(), e.sigmaOwn);
     EXPECT_EQ(p[u"position"].toInt(), k + 1);
     EXPECT_EQ(p[u"id"].toInt(), e.id);
     ExpectFigures(p, {{"vx", e.vx},
@@ -273,12 +278,13 @@ void ExpectTheAnalysis(const QJsonObject& o, const Solution& a, const QString& t
     const QJsonObject t = tests[k].toObject();
     const ModelTest& e = a.tests[static_cast<std::size_t>(k)];
     SCOPED_TRACE("tests[" + std::to_string(k) + "]");
-    EXPECT_EQ(Keys(t), KeySet({"from", "to", "F", "df1", "df2", "p"}));
+    EXPECT_EQ(Keys(t), KeySet({"from", "to", "F", "df1", "df2", "p", "p_holm", "significant"}));
+    EXPECT_EQ(t[u"significant"].toBool(), e.significant);
     EXPECT_EQ(t[u"from"].toString(), models(e.from));
     EXPECT_EQ(t[u"to"].toString(), models(e.to));
     EXPECT_EQ(t[u"df1"].toInt(), e.df1);
     EXPECT_EQ(t[u"df2"].toInt(), e.df2);
-    ExpectFigures(t, {{"F", e.F}, {"p", e.p}});
+    ExpectFigures(t, {{"F", e.F}, {"p", e.p}, {"p_holm", e.pHolm}});
   }
 
   const QJsonArray news = o[u"new_points"].toArray();
@@ -288,7 +294,8 @@ void ExpectTheAnalysis(const QJsonObject& o, const Solution& a, const QString& t
     const NewPointAnalysis& e = a.newPoints[static_cast<std::size_t>(k)];
     SCOPED_TRACE("new_points[" + std::to_string(k) + "]");
     EXPECT_EQ(Keys(p), KeySet({"id", "x", "y", "X", "Y", "sd_X", "sd_Y", "inside", "ellipse",
-                               "external_reliability"}));
+                               "external_reliability", "kind", "status"}));
+    EXPECT_EQ(p[u"status"].toString(), QStringLiteral("transformed"));
     EXPECT_EQ(p[u"id"].toInt(), e.id);
     ExpectFigures(
         p, {{"x", e.x}, {"y", e.y}, {"X", e.X}, {"Y", e.Y}, {"sd_X", e.sdX}, {"sd_Y", e.sdY}});

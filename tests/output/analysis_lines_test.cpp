@@ -53,7 +53,7 @@ TEST(AnalysisLinesTest, WordingOfTheThreeKindsOfFit) {
         "Γωνία στροφής θ = 399,99876 grad ± 0,00011 (359,99889°)",
         "Μέγιστο |τ| = 10,22 (σημείο 1014, x)   κρίσιμη τιμή τc = 3,20",
         "Ύποπτο σημείο: 1014 (πιθανό χονδροειδές σφάλμα)", "Σημεία με ασθενή έλεγχο: 1014",
-        "Σύγκριση μοντέλων (έλεγχος F):",
+        "Σύγκριση μοντέλων (έλεγχος F):", "Διόρθωση Holm: 2 έλεγχοι, 5 % για όλους μαζί",
         "Αφινικός έναντι ομοιότητας: F = 2,75, p = 0,086, όχι σημαντική βελτίωση",
         "Διγραμμικός έναντι αφινικού: F = 1,43, p < 0,001, σημαντική βελτίωση",
         "Νέα σημεία εκτός της περιοχής των σημείων ελέγχου: 1 από 2"}},
@@ -125,21 +125,23 @@ TEST(AnalysisLinesTest, ATestAgainstAModelWithASuspectIsNotReliable) {
   const QStringList text = AnalysisText(lines);
   const qsizetype head = text.indexOf(QStringLiteral("Σύγκριση μοντέλων (έλεγχος F):"));
   ASSERT_GE(head, 0);
-  EXPECT_EQ(text.mid(head + 1, 3),
+  // After the head, the line of the two tests' common level.
+  EXPECT_EQ(text.mid(head + 2, 3),
             (QStringList{
                 QStringLiteral("Αφινικός έναντι ομοιότητας: F = 2,75, p = 0,086"),
                 QStringLiteral("   ο έλεγχος δεν είναι αξιόπιστος όσο το σημείο 1014 είναι ύποπτο"),
                 QStringLiteral("Διγραμμικός έναντι αφινικού: F = 1,43, p < 0,001, σημαντική "
                                "βελτίωση")}))
       << "the affine model has no suspect: its test keeps its verdict";
-  const AnalysisLine& unreliable = lines[static_cast<std::size_t>(head) + 2];
+  const AnalysisLine& unreliable = lines[static_cast<std::size_t>(head) + 3];
   ASSERT_EQ(unreliable.segments.size(), 2u);
   const QString& tip = unreliable.segments[1].tip;
   EXPECT_TRUE(tip.contains(QStringLiteral("1014"))) << tip.toStdString();
   EXPECT_TRUE(tip.contains(QStringLiteral("απορροφά"))) << tip.toStdString();
 
   // The larger model fitting exactly says so, suspect or not.
-  a.tests[0] = {Model::Similarity, Model::Affine, 2, 22, std::nullopt, std::nullopt, true};
+  a.tests[0] = {Model::Similarity, Model::Affine, 2, 22, std::nullopt, std::nullopt, true,
+                std::nullopt,      false};
   EXPECT_TRUE(AnalysisText(AnalysisLines(a, u','))
                   .contains(QStringLiteral(
                       "Αφινικός έναντι ομοιότητας: ο αφινικός προσαρμόζεται ακριβώς")));

@@ -192,6 +192,37 @@ TEST(AnalysisTextsTest, EachTextAsWritten) {
       {t::SnoopNoSuspect(), "Κανένα ύποπτο σημείο: οι ρόλοι μένουν ως έχουν."},
       {t::SnoopNoneExcluded(), "Κανένα σημείο δεν μένει εκτός."},
       {t::SnoopExcludedNow(QStringLiteral("<ids>")), "Εκτός τώρα: <ids>"},
+      // Unbounded MDBs, Holm's step-down, points out of the fit in the
+      // report, new points without an image.
+      {t::UnboundedMdb(QStringLiteral("<list>"), 1), "MDB χωρίς όριο: σημείο <list>"},
+      {t::UnboundedMdb(QStringLiteral("<list>"), 2), "MDB χωρίς όριο: σημεία <list>"},
+      {t::UnboundedMdbTip(QStringLiteral("<limit>")),
+       "Σε αυτά τα σημεία ο αριθμός πλεονασμού είναι κάτω από <limit>, σχεδόν μηδέν: ένα "
+       "χονδροειδές σφάλμα τους, όσο μεγάλο κι αν είναι, δεν φαίνεται στα υπόλοιπα και κανένας "
+       "έλεγχος δεν μπορεί να το εντοπίσει. Πρόσθεσε σημεία ελέγχου κοντά τους."},
+      {t::FamilyLevel(6, QStringLiteral("<percent>")),
+       "Διόρθωση Holm: 6 έλεγχοι, <percent> % για όλους μαζί"},
+      {t::FamilyLevelTip(QStringLiteral("<percent>")),
+       "Με πολλούς ελέγχους στα ίδια σημεία κάποιος θα έβγαινε σημαντικός από τύχη. Η σημαντική "
+       "βελτίωση κρίνεται με τη διόρθωση Holm: το μικρότερο p επί τον αριθμό των ελέγχων, το "
+       "επόμενο επί έναν λιγότερο, κ.ο.κ., ώστε η πιθανότητα να βγει σημαντική έστω μία βελτίωση "
+       "που δεν υπάρχει να μένει κάτω από <percent> %. Το p που δείχνεται είναι του κάθε ελέγχου "
+       "μόνου του."},
+      {t::NewPointsOutOfRange(QStringLiteral("<list>")), "Νέα σημεία εκτός ορίων: <list>"},
+      {t::NewPointsOutOfRangeTip(),
+       "Οι μετασχηματισμένες συντεταγμένες αυτών των σημείων ξεπερνούν τα όρια των αριθμών: τα "
+       "σημεία βρίσκονται πολύ μακριά από τα σημεία ελέγχου και δεν δίνονται συντεταγμένες γι' "
+       "αυτά."},
+      {t::NewPointsBeyondHorizon(QStringLiteral("<list>")),
+       "Νέα σημεία πέρα από τον ορίζοντα: <list>"},
+      {t::NewPointsBeyondHorizonTip(),
+       "Τα σημεία αυτά βρίσκονται πάνω ή πέρα από τον ορίζοντα του προβολικού μετασχηματισμού, "
+       "όπου δεν έχουν εικόνα, και δεν δίνονται συντεταγμένες γι' αυτά· η προσαρμογή των σημείων "
+       "ελέγχου δεν επηρεάζεται."},
+      {t::ReportCheckPointsHeading(), " Σημεία ελέγχου ακρίβειας (αποκλίσεις dX, dY) "},
+      {t::ReportExcludedHeading(), " Σημεία εκτός προσαρμογής (αποκλίσεις dX, dY) "},
+      {t::ReportOutOfRange(), "εκτός ορίων"},
+      {t::ReportBeyondHorizon(), "πέρα από τον ορίζοντα"},
   };
   for (const auto& [text, expected] : texts)
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;

@@ -143,7 +143,8 @@ TEST_F(PdfReport, APageCountThatFollowsFromTheRowsAndARepeatedHeader) {
   const QString pdf = Written(in, QStringLiteral("many.pdf"));
   EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("6"));
   EXPECT_EQ(ComposePdf(in).pages, 6);
-  const int rows[] = {0, 60, 62, 27, 0, 0};
+  // The control points follow the fit on the first page.
+  const int rows[] = {24, 62, 62, 1, 0, 0};
   const QRegularExpression row(QStringLiteral("^\\d+ \\d+\\.\\d{3} .* ελέγχου$"));
   for (int page = 1; page <= 6; ++page) {
     const QStringList lines = Squeezed(PdfText(pdf, page, page));
@@ -277,6 +278,38 @@ TEST_F(PdfReport, TheModulesEntry) {
       write(InputOf(fit->session), Path(QStringLiteral("missing/m.pdf")));
   ASSERT_FALSE(missing.has_value());
   EXPECT_FALSE(missing.error().isEmpty());
+}
+
+}  // namespace
+}  // namespace coordconv
+
+namespace coordconv {
+namespace {
+
+// The appendix names the model as the catalogue declines it, with the
+// article of its name; the control points begin on the first page, right
+// after the fit, which leaves no page two-thirds blank.
+TEST_F(PdfReport, TheAppendixNamesTheModelAndTheFirstPageIsFull) {
+  struct Case {
+    Model model;
+    const char* unknowns;
+  };
+  const Case cases[] = {
+      {Model::Similarity, "(η ομοιότητα έχει 4)"},
+      {Model::Bilinear, "(ο διγραμμικός έχει 8)"},
+      {Model::Polynomial2, "(ο πολυωνυμικός 2ου βαθμού έχει 12)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unknowns);
+    const auto fit = OpenFit(kFarPoint, c.model);
+    ASSERT_TRUE(fit->open);
+    const QString pdf = Written(InputOf(fit->session), QStringLiteral("model.pdf"));
+    const QString text = PdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.unknowns))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("για τον διγραμμικός")) ||
+                 text.contains(QStringLiteral("για τον ομοιότητα")));
+    EXPECT_TRUE(PdfText(pdf, 1, 1).contains(texts::ControlPointsHeading()));
+  }
 }
 
 }  // namespace

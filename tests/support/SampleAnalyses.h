@@ -65,8 +65,10 @@ inline Solution ExampleSimilarity() {
   a.models = {{Model::Similarity, 4, 4, a.vtv, a.sigma0, false, std::nullopt},
               {Model::Affine, 6, 2, 0.0, 0.0, true, std::nullopt},
               {Model::Bilinear, 8, 0, 0.0, std::nullopt, true, std::nullopt}};
-  a.tests = {{Model::Similarity, Model::Affine, 2, 2, std::nullopt, std::nullopt, true},
-             {Model::Affine, Model::Bilinear, 2, 0, std::nullopt, std::nullopt, true}};
+  a.tests = {{Model::Similarity, Model::Affine, 2, 2, std::nullopt, std::nullopt, true,
+              std::nullopt, false},
+             {Model::Affine, Model::Bilinear, 2, 0, std::nullopt, std::nullopt, true, std::nullopt,
+              false}};
   a.newPoints = {SampleNewPoint(15, 7650, 420, false),  SampleNewPoint(16, 885, 2400, false),
                  SampleNewPoint(17, 2550, 2430, false), SampleNewPoint(18, 4245, 2445, false),
                  SampleNewPoint(19, 5955, 2460, false), SampleNewPoint(10, 7650, 2475, false),
@@ -92,7 +94,8 @@ inline Solution ExactAffine() {
   a.models = {{Model::Similarity, 4, 4, 12.5, 1.77, false, std::nullopt},
               {Model::Affine, 6, 2, 1e-25, 2e-13, true, std::nullopt},
               {Model::Bilinear, 8, 0, 0.0, std::nullopt, true, std::nullopt}};
-  a.tests = {{Model::Similarity, Model::Affine, 2, 2, std::nullopt, std::nullopt, true}};
+  a.tests = {{Model::Similarity, Model::Affine, 2, 2, std::nullopt, std::nullopt, true,
+              std::nullopt, false}};
   a.controlHull = {0, 1, 2, 3};
   a.newPoints = {SampleNewPoint(9, 50, 50, true)};
   return a;
@@ -120,8 +123,8 @@ inline Solution SuspectSimilarity() {
       {Model::Similarity, 4, 24, a.vtv, a.sigma0, false, std::nullopt},
       {Model::Affine, 6, 22, 0.8 * a.vtv, std::sqrt(0.8 * a.vtv / 22), false, std::nullopt},
       {Model::Bilinear, 8, 20, 0.7 * a.vtv, std::sqrt(0.7 * a.vtv / 20), false, std::nullopt}};
-  a.tests = {{Model::Similarity, Model::Affine, 2, 22, 2.75, 0.0859, false},
-             {Model::Affine, Model::Bilinear, 2, 20, 1.43, 0.0004, false}};
+  a.tests = {{Model::Similarity, Model::Affine, 2, 22, 2.75, 0.0859, false, 0.0859, false},
+             {Model::Affine, Model::Bilinear, 2, 20, 1.43, 0.0004, false, 0.0008, true}};
   a.newPoints = {SampleNewPoint(77, 5150, 3100, true), SampleNewPoint(78, 12000, 3000, false)};
   a.controlHull = {0, 3, 13, 12, 8};  // the cluster's corners and the far point
   a.newPointsOutside = 1;

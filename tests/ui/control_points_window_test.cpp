@@ -28,8 +28,10 @@
 #include "commands/ControlBlockOf.h"
 #include "commands/ControlPointsSession.h"
 #include "commands/WriteReport.h"
+#include "files/Cp1253.h"
 #include "input/ReadControlFile.h"
 #include "output/AnalysisLines.h"
+#include "output/AnalysisTexts.h"
 #include "tests/support/FakeWindowing.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/UiTesting.h"
@@ -548,8 +550,10 @@ TEST_F(ControlPointsWindowTest, TheSavedInputFileReadsBackToTheSameFit) {
   }
 }
 
-// The report written from the window is the main window's report of the
-// file with the point as a new point, byte for byte, in the same run.
+// The report written from the window with a point left out is the batch
+// command's with the same point left out, byte for byte; its fit is the
+// main window's of the file with the point as a new point, and it labels
+// the residuals by their points and lists the point left out apart.
 TEST_F(ControlPointsWindowTest, TheReportIsTheMainWindowsOfTheFileWithoutThePoint) {
   const QString asNew = Written(QStringLiteral("as-new.txt"), WithoutPoint(kFarPoint, true));
   const QString report = Path("report.txt");
@@ -581,13 +585,23 @@ TEST_F(ControlPointsWindowTest, TheReportIsTheMainWindowsOfTheFileWithoutThePoin
   EditRole(f, kFarPoint, Role::Excluded);
   Activate(f);
   QTest::keyClick(&f.Table(), Qt::Key_R, Qt::ControlModifier);
-  EXPECT_EQ(testing::ReadBytes(report), mainReport + mainReport);
-  // The batch command's report with the same point left out is the same.
   const QString batchReport = Path("batch-report.txt");
   const testing::ProgramRun run = testing::RunBatchCommand(
       {"--model", "similarity", "--exclude", QString::number(kFarPoint), farPoint, batchReport});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(testing::ReadBytes(batchReport), mainReport);
+  const QByteArray excluded = testing::ReadBytes(batchReport);
+  EXPECT_EQ(testing::ReadBytes(report), mainReport + excluded);
+  // The same coefficient lines, from " A1 = " to the end of " B4 = "'s.
+  const auto coefficients = [](const QByteArray& r) {
+    const qsizetype from = r.indexOf(" A1 = ");
+    return r.mid(from, r.indexOf("\r\n", r.indexOf(" B4 = ")) - from);
+  };
+  EXPECT_EQ(coefficients(excluded), coefficients(mainReport));
+  const QString text = DecodeCp1253(excluded);
+  EXPECT_TRUE(text.contains(QStringLiteral("\r\n 101 "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(analysis_texts::ReportExcludedHeading() + QStringLiteral("\r\n ") +
+                            QString::number(kFarPoint) + u' '))
+      << text.toStdString();
   EXPECT_TRUE(state.SolutionAccepted);
   EXPECT_EQ(state.InputFileName, farPoint);
   EXPECT_TRUE(f.StatusText().contains(report));
