@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include "batch/BatchTexts.h"
+#include "exchange/Exchange.h"
+#include "files/OutputTarget.h"
 #include "files/SameFile.h"
 
 namespace coordconv {
@@ -72,6 +74,19 @@ bool OutputsApart(const QList<CommandFile>& inputs, const QList<CommandFile>& ou
   Complain(SameFileText(shared->earlier.name, shared->output.name, shared->output.holds,
                         shared->earlier.holds));
   return false;
+}
+
+bool SeekableTarget(const QString& path, const QString& format) {
+  const TargetKind kind = ExamineOutput(path).kind;
+  if (!IsStream(kind)) return true;
+  Complain(StreamRefusedText(path, kind == TargetKind::Fifo, format));
+  return false;
+}
+
+bool GisTargetAllowed(const QString& path) {
+  const std::optional<exchange::LayersFormat> format = exchange::LayersFormatOf(path);
+  return !format || exchange::Streams(*format) ||
+         SeekableTarget(exchange::WrittenPath(*format, path), exchange::FormatName(*format));
 }
 
 }  // namespace coordconv

@@ -71,4 +71,15 @@ std::optional<SharedFile> FirstSharedFile(const QList<CommandFile>& inputs,
 // read or written. Every output a form writes belongs in `outputs`.
 bool OutputsApart(const QList<CommandFile>& inputs, const QList<CommandFile>& outputs);
 
+// Whether an output in a format that its writer must seek in (`format`
+// names it: "GeoPackage") may be written at `path`: not when the path,
+// through its links, names a FIFO or a device. Otherwise it complains and
+// returns false; the command then ends with exit status 4 before it reads
+// anything.
+bool SeekableTarget(const QString& path, const QString& format);
+
+// SeekableTarget for an output of a GIS format (by the extension of
+// `path`; DXF, GeoJSON and KML stream, and any other name passes).
+bool GisTargetAllowed(const QString& path);
+
 }  // namespace coordconv

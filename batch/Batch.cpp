@@ -251,6 +251,8 @@ int RunBatch(int argc, char* argv[]) {
     }
   }
 
+  if (!GisTargetAllowed(o.layers)) return 4;
+
   // One processing command followed by one report command, as in the main
   // window: the two files chosen, the file read, the model computed, the
   // report written.

@@ -290,4 +290,11 @@ QString PictureModuleName() { return QStringLiteral("the picture module"); }
 
 QString PdfModuleName() { return QStringLiteral("the PDF module"); }
 
+QString StreamRefusedText(const QString& path, bool fifo, const QString& format) {
+  return QStringLiteral(
+             "το %1 είναι %2· ένα αρχείο %3 γράφεται μόνο σε κανονικό αρχείο, "
+             "όπου ξαναγράφεται ό,τι έχει ήδη γραφτεί. Δεν γράφτηκε τίποτα")
+      .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("συσκευή"), format);
+}
+
 }  // namespace coordconv

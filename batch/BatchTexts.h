@@ -98,4 +98,9 @@ QString LayersAndControlPointsNotAnalysedText();
 QString PictureModuleName();
 QString PdfModuleName();
 
+// An output in a format that its writer must seek in (`format`:
+// "GeoPackage") named at a FIFO (`fifo`) or a device, refused before
+// anything is read or written. In Greek, as the refusals of the outputs.
+QString StreamRefusedText(const QString& path, bool fifo, const QString& format);
+
 }  // namespace coordconv

@@ -268,6 +268,7 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
     return 2;
   }
   if (const Expected<void, int> crs = CheckedCrs(o.crs); !crs) return crs.error();
+  if (exchange::PointFileFormatOf(o.output) && !GisTargetAllowed(o.output)) return 4;
 
   // The fit of INPUT's control points, as a processing command makes it.
   ProgramState s;
