@@ -53,7 +53,8 @@ bool NeedsCrs(LayersFormat format);
 // string, WKT, PROJJSON).
 Expected<void, Failure> CheckCrs(const QString& crs);
 
-// The CRS as WKT2 (2019) on one line, as PROJ writes it: what a
+// The CRS as WKT2 (2019) on one line, as PROJ writes it, a control
+// character or a line separator in a name as a blank: what a
 // georeferencer's control file starts with. Failure BadCrs when PROJ does
 // not know it, ModuleMissing when the module cannot be loaded.
 Expected<QString, Failure> CrsWkt(const QString& crs);
