@@ -49,6 +49,22 @@ Arguments SplitArguments(const QStringList& args, const QStringList& flags,
   return out;
 }
 
+std::optional<QString> RepeatedOption(const Arguments& read, const QStringList& lists) {
+  QStringList seen;
+  for (const Option& o : read.options) {
+    if (!o.value || lists.contains(o.name)) continue;
+    if (seen.contains(o.name)) return o.name;
+    seen.append(o.name);
+  }
+  return std::nullopt;
+}
+
+bool OptionsOnce(const Arguments& read, const QStringList& lists) {
+  const std::optional<QString> twice = RepeatedOption(read, lists);
+  if (twice) Complain(RepeatedOptionText(*twice));
+  return !twice;
+}
+
 void Complain(const QString& text, std::FILE* stream) {
   const QByteArray bytes = MessageLine(text).toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);

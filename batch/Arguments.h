@@ -39,6 +39,15 @@ struct Arguments {
 Arguments SplitArguments(const QStringList& args, const QStringList& flags,
                          const QStringList& valued);
 
+// The first option with a value given more than once, but for those of
+// `lists`, whose values add up (--exclude 3 --exclude 5): the name of the
+// second, as the command refuses it.
+std::optional<QString> RepeatedOption(const Arguments& read, const QStringList& lists);
+
+// RepeatedOption's refusal: complains, "--model is given twice...", when an
+// option is given twice; true when none is.
+bool OptionsOnce(const Arguments& read, const QStringList& lists);
+
 // Writes "coordconv2d-batch: TEXT" and a new line to `stream`.
 void Complain(const QString& text, std::FILE* stream = stderr);
 

@@ -114,6 +114,7 @@ Parsed Parse(const QStringList& args, Options& o) {
                                          QStringLiteral("--measured")} +
                              RoleValuedOptions();
   const Arguments read = SplitArguments(args, flags, valued);
+  if (!OptionsOnce(read, RoleListOptions())) return Parsed::Error;
   for (const Option& a : read.options) {
     const QString& name = a.name;
     if (const RoleOption role = TakeRoleOption(a, o.roles); role != RoleOption::NotOne) {

@@ -55,6 +55,8 @@ QString TransformNeedsPointsText();
 QString TransformPositionalsText(bool lists);
 QString PointsOutputNeedsCrsText(const QString& output);
 QString OutputIsInputText();
+// An option that takes one value, given more than once.
+QString RepeatedOptionText(const QString& option);
 
 // --- The roles -------------------------------------------------------------
 

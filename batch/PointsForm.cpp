@@ -59,6 +59,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
+  if (!OptionsOnce(read, RoleListOptions())) return false;
   for (const Option& a : read.options) {
     const QString& name = a.name;
     const std::optional<QString>& value = a.value;
