@@ -37,7 +37,8 @@ int gGuards = 0;
 
 // Removes the files of a folder and the folder, with the calls that a
 // signal handler may make: the entries are read by the system call itself,
-// without the allocations of readdir.
+// without the allocations of readdir (on Linux; elsewhere only a folder
+// left empty goes).
 void RemoveFolder(const char* path) {
 #if defined(__linux__)
   const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
