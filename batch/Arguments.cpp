@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include "batch/BatchTexts.h"
+#include "exchange/Exchange.h"
+#include "files/OutputTarget.h"
 #include "files/SameFile.h"
 
 namespace coordconv {
@@ -47,6 +49,22 @@ Arguments SplitArguments(const QStringList& args, const QStringList& flags,
   return out;
 }
 
+std::optional<QString> RepeatedOption(const Arguments& read, const QStringList& lists) {
+  QStringList seen;
+  for (const Option& o : read.options) {
+    if (!o.value || lists.contains(o.name)) continue;
+    if (seen.contains(o.name)) return o.name;
+    seen.append(o.name);
+  }
+  return std::nullopt;
+}
+
+bool OptionsOnce(const Arguments& read, const QStringList& lists) {
+  const std::optional<QString> twice = RepeatedOption(read, lists);
+  if (twice) Complain(RepeatedOptionText(*twice));
+  return !twice;
+}
+
 void Complain(const QString& text, std::FILE* stream) {
   const QByteArray bytes = MessageLine(text).toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -72,6 +90,19 @@ bool OutputsApart(const QList<CommandFile>& inputs, const QList<CommandFile>& ou
   Complain(SameFileText(shared->earlier.name, shared->output.name, shared->output.holds,
                         shared->earlier.holds));
   return false;
+}
+
+bool SeekableTarget(const QString& path, const QString& format) {
+  const TargetKind kind = ExamineOutput(path).kind;
+  if (!IsStream(kind)) return true;
+  Complain(StreamRefusedText(path, kind == TargetKind::Fifo, format));
+  return false;
+}
+
+bool GisTargetAllowed(const QString& path) {
+  const std::optional<exchange::LayersFormat> format = exchange::LayersFormatOf(path);
+  return !format || exchange::Streams(*format) ||
+         SeekableTarget(exchange::WrittenPath(*format, path), exchange::FormatName(*format));
 }
 
 }  // namespace coordconv

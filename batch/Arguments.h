@@ -39,6 +39,15 @@ struct Arguments {
 Arguments SplitArguments(const QStringList& args, const QStringList& flags,
                          const QStringList& valued);
 
+// The first option with a value given more than once, but for those of
+// `lists`, whose values add up (--exclude 3 --exclude 5): the name of the
+// second, as the command refuses it.
+std::optional<QString> RepeatedOption(const Arguments& read, const QStringList& lists);
+
+// RepeatedOption's refusal: complains, "--model is given twice...", when an
+// option is given twice; true when none is.
+bool OptionsOnce(const Arguments& read, const QStringList& lists);
+
 // Writes "coordconv2d-batch: TEXT" and a new line to `stream`.
 void Complain(const QString& text, std::FILE* stream = stderr);
 
@@ -70,5 +79,16 @@ std::optional<SharedFile> FirstSharedFile(const QList<CommandFile>& inputs,
 // the points", and returns false: a usage error, found before anything is
 // read or written. Every output a form writes belongs in `outputs`.
 bool OutputsApart(const QList<CommandFile>& inputs, const QList<CommandFile>& outputs);
+
+// Whether an output in a format that its writer must seek in (`format`
+// names it: "GeoPackage") may be written at `path`: not when the path,
+// through its links, names a FIFO or a device. Otherwise it complains and
+// returns false; the command then ends with exit status 4 before it reads
+// anything.
+bool SeekableTarget(const QString& path, const QString& format);
+
+// SeekableTarget for an output of a GIS format (by the extension of
+// `path`; DXF, GeoJSON and KML stream, and any other name passes).
+bool GisTargetAllowed(const QString& path);
 
 }  // namespace coordconv

@@ -114,6 +114,7 @@ Parsed Parse(const QStringList& args, Options& o) {
                                          QStringLiteral("--measured")} +
                              RoleValuedOptions();
   const Arguments read = SplitArguments(args, flags, valued);
+  if (!OptionsOnce(read, RoleListOptions())) return Parsed::Error;
   for (const Option& a : read.options) {
     const QString& name = a.name;
     if (const RoleOption role = TakeRoleOption(a, o.roles); role != RoleOption::NotOne) {
@@ -255,6 +256,8 @@ int RunBatch(int argc, char* argv[]) {
       return 2;
     }
   }
+
+  if (!GisTargetAllowed(o.layers)) return 4;
 
   // One processing command followed by one report command, as in the main
   // window: the two files chosen, the file read, the model computed, the

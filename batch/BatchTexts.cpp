@@ -5,14 +5,14 @@
 namespace coordconv {
 
 const char* const kBatchUsage =
-    "usage: coordconv2d-batch --model similarity|affine|bilinear [--answer TEXT] [--append] "
+    "usage: coordconv2d-batch --model M [--answer TEXT] [--append] "
     "[--plot FILE] INPUT REPORT\n"
-    "       coordconv2d-batch --model similarity|affine|bilinear --json [--plot FILE] INPUT\n"
+    "       coordconv2d-batch --model M --json [--plot FILE] INPUT\n"
     "       coordconv2d-batch --model M [OPTIONS] --reference FILE --measured FILE\n"
     "                         REPORT|--json\n"
     "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
     "                         [--xy-columns I,J] [--crs CRS] INPUT [OUTPUT]\n"
-    "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
+    "       coordconv2d-batch --model rigid|similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -20,7 +20,7 @@ const char* const kBatchUsage =
     "prints the analysis of the fit as one JSON object instead, and writes no\n"
     "report.\n"
     "\n"
-    "  --model KIND    similarity, affine or bilinear (the windows' three\n"
+    "  --model M       similarity, affine or bilinear (the windows' three\n"
     "                  processing commands), rigid, projective, polynomial2 or\n"
     "                  polynomial3\n"
     "  --answer TEXT   the answer to the acceptance question; n, no, ο or όχι\n"
@@ -154,16 +154,39 @@ QString CrsWithoutOutputText() {
   return QStringLiteral("--crs names the reference system of --layers or --gcp-out");
 }
 
+namespace {
+
+// A CRS as a one-line message shows it: its first kShownCrs characters
+// when it is longer, with its length, and a control character as a blank.
+constexpr qsizetype kShownCrs = 60;
+
+QString ShownCrs(const QString& crs) {
+  QString shown = crs.size() > kShownCrs
+                      ? crs.left(kShownCrs) + QStringLiteral("… (%1 characters)").arg(crs.size())
+                      : crs;
+  for (QChar& c : shown)
+    if (c.category() == QChar::Other_Control) c = u' ';
+  return shown;
+}
+
+// A reason that quotes the CRS, with the CRS as shown.
+QString ShownIn(QString reason, const QString& crs) {
+  if (!crs.isEmpty()) reason.replace(crs, ShownCrs(crs));
+  return reason;
+}
+
+}  // namespace
+
 QString CrsNotCheckedText(const QString& crs, const QString& reason) {
-  return QStringLiteral("--crs %1 cannot be checked: %2").arg(crs, reason);
+  return QStringLiteral("--crs %1 cannot be checked: %2").arg(ShownCrs(crs), ShownIn(reason, crs));
 }
 
 QString CrsRefusedText(const QString& crs, const QString& reason) {
-  return QStringLiteral("--crs %1: %2").arg(crs, reason);
+  return QStringLiteral("--crs %1: %2").arg(ShownCrs(crs), ShownIn(reason, crs));
 }
 
 QString UnknownCrsText(const QString& crs, const QString& reason) {
-  return QStringLiteral("unknown CRS %1: %2").arg(crs, reason);
+  return QStringLiteral("unknown CRS %1: %2").arg(ShownCrs(crs), ShownIn(reason, crs));
 }
 
 QString CrsNeedsValueText() { return QStringLiteral("--crs needs a CRS, e.g. EPSG:2100"); }
@@ -213,6 +236,10 @@ QString PointsOutputNeedsCrsText(const QString& output) {
 
 QString OutputIsInputText() {
   return QStringLiteral("OUTPUT must be neither the POINTS file nor INPUT");
+}
+
+QString RepeatedOptionText(const QString& option) {
+  return QStringLiteral("%1 is given more than once; it takes one value").arg(option);
 }
 
 QString SigmaText(const QString& value) {
@@ -304,5 +331,12 @@ QString LayersAndControlPointsNotAnalysedText() {
 QString PictureModuleName() { return QStringLiteral("the picture module"); }
 
 QString PdfModuleName() { return QStringLiteral("the PDF module"); }
+
+QString StreamRefusedText(const QString& path, bool fifo, const QString& format) {
+  return QStringLiteral(
+             "το %1 είναι %2· ένα αρχείο %3 γράφεται μόνο σε κανονικό αρχείο, "
+             "όπου ξαναγράφεται ό,τι έχει ήδη γραφτεί. Δεν γράφτηκε τίποτα")
+      .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("συσκευή"), format);
+}
 
 }  // namespace coordconv

@@ -55,6 +55,8 @@ QString TransformNeedsPointsText();
 QString TransformPositionalsText(bool lists);
 QString PointsOutputNeedsCrsText(const QString& output);
 QString OutputIsInputText();
+// An option that takes one value, given more than once.
+QString RepeatedOptionText(const QString& option);
 
 // --- The roles -------------------------------------------------------------
 
@@ -102,5 +104,10 @@ QString LayersAndControlPointsNotAnalysedText();
 // How the failures of the modules call them.
 QString PictureModuleName();
 QString PdfModuleName();
+
+// An output in a format that its writer must seek in (`format`:
+// "GeoPackage") named at a FIFO (`fifo`) or a device, refused before
+// anything is read or written. In Greek, as the refusals of the outputs.
+QString StreamRefusedText(const QString& path, bool fifo, const QString& format);
 
 }  // namespace coordconv

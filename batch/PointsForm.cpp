@@ -59,6 +59,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
+  if (!OptionsOnce(read, RoleListOptions())) return false;
   for (const Option& a : read.options) {
     const QString& name = a.name;
     const std::optional<QString>& value = a.value;
@@ -270,6 +271,7 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
     return 2;
   }
   if (const Expected<void, int> crs = CheckedCrs(o.crs); !crs) return crs.error();
+  if (exchange::PointFileFormatOf(o.output) && !GisTargetAllowed(o.output)) return 4;
 
   // The fit of INPUT's control points, as a processing command makes it.
   ProgramState s;

@@ -53,6 +53,8 @@ QStringList RoleValuedOptions() {
   return {QStringLiteral("--exclude"), QStringLiteral("--check"), QStringLiteral("--sigma")};
 }
 
+QStringList RoleListOptions() { return {QStringLiteral("--exclude"), QStringLiteral("--check")}; }
+
 RoleOption TakeRoleOption(const Option& option, RoleRequest& roles) {
   if (option.name == QStringLiteral("--snoop")) {
     roles.snoop = true;

@@ -17,6 +17,8 @@ namespace coordconv {
 // The options' names, to add to a form's flags and valued options.
 QStringList RoleFlags();
 QStringList RoleValuedOptions();
+// Those of them that may be given more than once, their lists adding up.
+QStringList RoleListOptions();
 
 enum class RoleOption {
   NotOne,   // the option is not a role option

@@ -57,6 +57,31 @@ std::optional<LayersFormat> PointFileFormatOf(const QString& path) {
   return format;
 }
 
+bool Streams(LayersFormat format) {
+  return format == LayersFormat::Dxf || format == LayersFormat::GeoJson ||
+         format == LayersFormat::Kml;
+}
+
+QString FormatName(LayersFormat format) {
+  switch (format) {
+    case LayersFormat::GeoPackage:
+      return QStringLiteral("GeoPackage");
+    case LayersFormat::Dxf:
+      return QStringLiteral("DXF");
+    case LayersFormat::GeoJson:
+      return QStringLiteral("GeoJSON");
+    case LayersFormat::Kml:
+      return QStringLiteral("KML");
+    case LayersFormat::Shapefile:
+      break;
+  }
+  return QStringLiteral("Shapefile");
+}
+
+QString WrittenPath(LayersFormat format, const QString& path) {
+  return format == LayersFormat::Shapefile ? path.chopped(4) : path;
+}
+
 bool NeedsCrs(LayersFormat format) {
   return format == LayersFormat::GeoJson || format == LayersFormat::Kml;
 }

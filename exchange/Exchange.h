@@ -9,8 +9,10 @@
 //
 // Every output is written into a temporary file (a folder, for shapefiles)
 // beside its target and renamed over it at the end; on any failure nothing
-// is created or changed. A target that exists and is not a regular file or
-// a folder (a device, a FIFO) is refused: these formats are not streams.
+// is created or changed, and SIGINT, SIGTERM or SIGHUP leave nothing behind.
+// A FIFO or a device as the target gets the finished DXF, GeoJSON or KML
+// file copied into it; GeoPackage and shapefiles, which are not streams,
+// refuse it.
 #pragma once
 
 #include <memory>
@@ -31,6 +33,18 @@ enum class LayersFormat { GeoPackage, Dxf, GeoJson, Kml, Shapefile };
 // By the extension, in any case: .gpkg, .dxf, .geojson, .kml, .shp.
 std::optional<LayersFormat> LayersFormatOf(const QString& path);
 
+// Whether a file of the format is written from its start to its end (DXF,
+// GeoJSON, KML), so that a FIFO or a device may take it; GeoPackage and
+// shapefiles are read back and rewritten in place as they are written.
+bool Streams(LayersFormat format);
+
+// The format's name: "GeoPackage", "DXF", "GeoJSON", "KML", "Shapefile".
+QString FormatName(LayersFormat format);
+
+// What an output `path` of the format writes: the file itself, or the
+// folder FOLDER for a shapefile name FOLDER.shp.
+QString WrittenPath(LayersFormat format, const QString& path);
+
 // GeoJSON (RFC 7946) and KML are in WGS84 and need the reference system's CRS.
 bool NeedsCrs(LayersFormat format);
 
@@ -39,7 +53,8 @@ bool NeedsCrs(LayersFormat format);
 // string, WKT, PROJJSON).
 Expected<void, Failure> CheckCrs(const QString& crs);
 
-// The CRS as WKT2 (2019) on one line, as PROJ writes it: what a
+// The CRS as WKT2 (2019) on one line, as PROJ writes it, a control
+// character or a line separator in a name as a blank: what a
 // georeferencer's control file starts with. Failure BadCrs when PROJ does
 // not know it, ModuleMissing when the module cannot be loaded.
 Expected<QString, Failure> CrsWkt(const QString& crs);
@@ -104,8 +119,8 @@ inline constexpr int kPointsPerTransaction = 100000;
 
 // Creates the temporary file of a point layer for `path`. Failure NeedsCrs
 // for GeoJSON and KML without `crs`, BadCrs for a CRS that PROJ does not
-// know, WriteFailed for a target that cannot be written (a device, a FIFO,
-// a folder that is not there).
+// know, WriteFailed for a target that cannot be written (a folder that is not
+// there; a FIFO or a device for a GeoPackage).
 Expected<std::unique_ptr<PointLayerWriter>, Failure> OpenPointLayer(const QString& path,
                                                                     const QString& crs,
                                                                     int decimals);

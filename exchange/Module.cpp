@@ -22,8 +22,14 @@ Expected<QString, Failure> CrsAsWkt(const QString& crs) {
         {Failure::Kind::BadCrs,
          errors.Reason(QStringLiteral("PROJ cannot write the CRS %1 as WKT").arg(crs))}};
   }
-  const QString wkt = QString::fromUtf8(text);
+  QString wkt = QString::fromUtf8(text);
   CPLFree(text);
+  // One line whatever the names in it hold: a control character there (a
+  // new line, a tab) or a line or paragraph separator becomes a blank.
+  for (QChar& c : wkt)
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
+      c = u' ';
   return wkt;
 }
 

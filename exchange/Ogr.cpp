@@ -59,12 +59,11 @@ Expected<Prepared, Failure> Prepare(LayersFormat format, const QString& path, co
   } else if (p.crs) {
     p.output.reset(p.crs->Clone());
   }
-  QString target = path;
+  const QString target = WrittenPath(format, path);  // FOLDER.shp: the folder FOLDER
   const bool folder = format == LayersFormat::Shapefile;
-  if (folder) target.chop(4);  // FOLDER.shp: the folder FOLDER
   if (target.isEmpty() || target.endsWith(u'/'))
     return failed(Failure::Kind::WriteFailed, QStringLiteral("%1 names no file").arg(path));
-  auto staged = StagedTarget::Prepare(PathOf(target), folder);
+  auto staged = StagedTarget::Prepare(PathOf(target), folder, Streams(format));
   if (!staged) return failed(Failure::Kind::WriteFailed, staged.error());
   p.staged.emplace(std::move(*staged));
   return p;

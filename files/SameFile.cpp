@@ -7,12 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "files/OutputTarget.h"
+
 namespace coordconv {
 namespace {
 
 QString ResolvedPath(const QString& path) {
-  const QFileInfo info(path);
-  if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty()) return canonical;
+  if (const QString canonical = QFileInfo(path).canonicalFilePath(); !canonical.isEmpty())
+    return canonical;
+  // A link to a file that does not exist yet stands for the file that
+  // writing through it would create.
+  const QFileInfo info(
+      QFile::decodeName(QByteArray::fromStdString(ExamineOutput(path).path.string())));
   const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
   return QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include <QFile>
 #include <QSaveFile>
 
 #include "exchange/Exchange.h"
+#include "files/OutputTarget.h"
 
 namespace coordconv {
 namespace {
@@ -57,10 +59,21 @@ Expected<void, QString> WriteGcpFile(const Solution& solution, const QString& pa
   for (const ControlPair& e : solution.excludedPairs)
     Line(out, e.X, e.Y, e.x, e.y, false, 0.0, 0.0);
 
+  const qint64 size = static_cast<qint64>(out.size());
+  // A FIFO or a device is written directly and stays what it is; a file is
+  // replaced whole.
+  const TargetKind kind = ExamineOutput(path).kind;
+  if (kind == TargetKind::Folder) return Unexpected<QString>{QStringLiteral("it is a folder")};
+  if (IsStream(kind)) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out.data(), size) != size || !file.flush())
+      return Unexpected<QString>{file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError) return Unexpected<QString>{file.errorString()};
+    return {};
+  }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) ||
-      !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || file.write(out.data(), size) != size || !file.commit())
     return Unexpected<QString>{file.errorString()};
   return {};
 }

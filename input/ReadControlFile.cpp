@@ -44,7 +44,10 @@ QString CannotOpenText(const QString& path) {
   return QStringLiteral(" Δεν είναι δυνατό να ανοιχτεί το αρχείο εισόδου: ") + path;
 }
 QString TooLargeText() {
-  return QStringLiteral(" Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο");
+  return QStringLiteral(
+             " Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο (πάνω από το όριο των %1 "
+             "MiB)")
+      .arg(kMaxFileBytes >> 20);
 }
 
 // UTF-8 when the file says so with a byte-order mark, or when its bytes are
@@ -226,8 +229,10 @@ ReadOutcome ReadControlLists(ProgramState& s, Windowing& w, const QString& refer
         w.MessageBox(CannotOpenListText(paths[k]));
         return {ReadOutcome::CannotOpen};
       }
-      w.MessageBox(
-          QStringLiteral(" Σφάλμα στο αρχείο %1: το αρχείο είναι πολύ μεγάλο").arg(names[k]));
+      w.MessageBox(QStringLiteral(" Σφάλμα στο αρχείο %1: το αρχείο είναι πολύ μεγάλο (πάνω "
+                                  "από το όριο των %2 MiB)")
+                       .arg(names[k])
+                       .arg(kMaxFileBytes >> 20));
       return {ReadOutcome::Refused};
     }
     texts[k] = DecodeInput(*bytes);

@@ -1,5 +1,7 @@
 #include "plot/SavePicture.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include "files/OutputTarget.h"
 #include "plot/AnalysisPicture.h"
 #include "plot/PictureTexts.h"
 
@@ -34,7 +37,7 @@ bool Paint(QPaintDevice& device, const QRectF& area, const Solution& a, QChar de
   return painter.end();
 }
 
-bool Write(PictureFormat format, QSaveFile& file, const Solution& a, QChar decimal) {
+bool Write(PictureFormat format, QIODevice& file, const Solution& a, QChar decimal) {
   const QRectF area(QPointF(0, 0), QSizeF(kPictureFileSize));
   switch (format) {
     case PictureFormat::Png: {
@@ -72,6 +75,28 @@ Expected<void, PictureFailure> SavePicture(const Solution& a, const QString& pat
                                            QChar decimalSeparator) {
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   if (!format) return Unexpected<PictureFailure>{{PictureFailure::Kind::UnknownFormat, QString()}};
+  const auto failed = [](const QString& reason) -> Expected<void, PictureFailure> {
+    return Unexpected<PictureFailure>{{PictureFailure::Kind::WriteFailed, reason}};
+  };
+  // A FIFO or a device is written directly and stays what it is; a file is
+  // replaced whole.
+  const TargetKind kind = ExamineOutput(path).kind;
+  if (kind == TargetKind::Folder) return failed(QStringLiteral("it is a folder"));
+  if (IsStream(kind)) {
+    // Drawn whole first, so that the writers never seek in the stream.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
+    if (!Write(*format, drawn, a, decimalSeparator))
+      return failed(QStringLiteral("the picture was not drawn"));
+    drawn.close();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(drawn.data()) != drawn.data().size() ||
+        !file.flush())
+      return failed(file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
+    return {};
+  }
   QSaveFile file(path);
   const auto fail = [&](const QString& reason) -> Expected<void, PictureFailure> {
     file.cancelWriting();

@@ -1,12 +1,10 @@
 // TransformFile (PointFile.h): the output written to a temporary file beside
 // it and renamed over it at the end, or written directly when it is a
 // stream.
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,12 +16,12 @@
 #endif
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #define COORDCONV_POSIX 1
 #endif
 
 #include "pointfile/PointFile.h"
+#include "pointfile/RemovedOnSignal.h"
 
 namespace coordconv::pointfile {
 
@@ -80,97 +78,6 @@ std::optional<std::filesystem::path> EndOfLinks(std::filesystem::path path) {
   }
   return std::nullopt;
 }
-
-#ifdef COORDCONV_POSIX
-// The temporary files to remove when a signal ends the process: one slot for
-// each TransformFile at work, holding its temporary file's path or null.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-constexpr std::size_t kTempSlots = 16;
-static_assert(std::atomic<const char*>::is_always_lock_free);
-std::atomic<const char*> gTemps[kTempSlots];
-struct sigaction gPrevious[kSignalCount];
-bool gInstalled[kSignalCount];
-std::mutex gGuardMutex;
-int gGuards = 0;
-
-// Removes the temporary files, then lets the signal do what it did before
-// (end the process, as a rule): the earlier action is put back and the
-// signal raised again, to be taken when this handler returns.
-extern "C" void RemoveTempsOnSignal(int signal) {
-  const int savedErrno = errno;
-  for (std::atomic<const char*>& slot : gTemps)
-    if (const char* path = slot.load()) ::unlink(path);
-  for (std::size_t i = 0; i < kSignalCount; ++i)
-    if (kEndingSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
-  ::raise(signal);
-  errno = savedErrno;
-}
-
-// Holds a temporary file's path where the signal handler finds it, from the
-// file's creation until it is renamed or removed. The handler is installed
-// while any guard lives, for the signals that are not ignored.
-class TempGuard {
- public:
-  explicit TempGuard(const std::string& path) {
-    const std::lock_guard lock(gGuardMutex);
-    if (gGuards++ == 0) Install();
-    for (std::atomic<const char*>& slot : gTemps) {
-      const char* empty = nullptr;
-      if (slot.compare_exchange_strong(empty, path.c_str())) {
-        slot_ = &slot;
-        break;
-      }
-    }
-  }
-  TempGuard(const TempGuard&) = delete;
-  TempGuard& operator=(const TempGuard&) = delete;
-  ~TempGuard() { Release(); }
-
-  // Once the file is renamed or removed.
-  void Release() {
-    const std::lock_guard lock(gGuardMutex);
-    if (released_) return;
-    released_ = true;
-    if (slot_ != nullptr) slot_->store(nullptr);
-    if (--gGuards == 0) Restore();
-  }
-
- private:
-  static void Install() {
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-      gInstalled[i] = false;
-      struct sigaction current {};
-      if (::sigaction(kEndingSignals[i], nullptr, &current) != 0) continue;
-      if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTempsOnSignal;
-      sigemptyset(&action.sa_mask);
-      for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
-      action.sa_flags = SA_RESTART;
-      gInstalled[i] = ::sigaction(kEndingSignals[i], &action, &gPrevious[i]) == 0;
-    }
-  }
-  static void Restore() {
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-      struct sigaction current {};
-      if (gInstalled[i] && ::sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
-          (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == RemoveTempsOnSignal)
-        ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
-      gInstalled[i] = false;
-    }
-  }
-
-  std::atomic<const char*>* slot_ = nullptr;
-  bool released_ = false;
-};
-#else
-class TempGuard {
- public:
-  explicit TempGuard(const std::string&) {}
-  void Release() {}
-};
-#endif
 
 // Creates the temporary file `path` (none when it exists), with the owner
 // (where the user may set it) and the permissions of the existing output.
@@ -270,7 +177,7 @@ Result TransformFile(const std::filesystem::path& points, const std::filesystem:
     if (out == nullptr && errno != EEXIST) break;
   }
   if (out == nullptr) return cannotWrite();
-  TempGuard guard(temp);
+  RemovedOnSignal guard(temp, RemovedOnSignal::What::File);
 
   Result r = TransformStream(in, out, t, options, progress, total);
   closeIn();

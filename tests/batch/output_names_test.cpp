@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 #include "batch/BatchTexts.h"
 #include "tests/support/FolderTest.h"
 #include "tests/support/TestFiles.h"
@@ -90,6 +92,45 @@ TEST_F(OutputNamesTest, AnOutputNamingAnotherFileOfTheCommandIsAUsageError) {
     EXPECT_TRUE(r.err.endsWith(QByteArrayView(kBatchUsage)));
     EXPECT_TRUE(r.out.isEmpty()) << "nothing read";
     EXPECT_EQ(Files(), before) << "nothing written";
+  }
+}
+
+// A link to a file that does not exist yet names the file that writing
+// through it would create: through a chain of links, each relative to its
+// own folder, an output that would land on another is refused as well.
+TEST_F(OutputNamesTest, ALinkToAFileNotYetThereNamesThatFile) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+  const auto link = [&](const char* to, const char* name) {
+    return ::symlink(to, QFile::encodeName(Path(QString::fromLatin1(name))).constData()) == 0;
+  };
+  ASSERT_TRUE(link("r.txt", "g.points"));
+  ASSERT_TRUE(link("../r.txt", "sub/up.png"));
+  ASSERT_TRUE(link("sub/up.png", "chain.png"));
+  ASSERT_TRUE(link("fit.png", "fit-link.pdf"));
+  const QString report = QStringLiteral("REPORT");
+  struct Case {
+    QStringList args;
+    QString err;
+  };
+  const Case cases[] = {
+      {{"--model", "affine", "--gcp-out", "@g.points", "@example.txt", "@r.txt"},
+       SameFileText(report, QStringLiteral("--gcp-out FILE"), kControlPointsHeld, kReportHeld)},
+      {{"--model", "affine", "--plot", "@chain.png", "@example.txt", "@r.txt"},
+       SameFileText(report, QStringLiteral("--plot FILE"), kPictureHeld, kReportHeld)},
+      {{"--model", "affine", "--plot", "@fit.png", "--pdf", "@fit-link.pdf", "@example.txt",
+        "@other.txt"},
+       SameFileText(QStringLiteral("--plot FILE"), QStringLiteral("--pdf FILE"), kPdfReportHeld,
+                    kPictureHeld)},
+  };
+  const std::map<QString, QByteArray> before = Files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    const ProgramRun r = Batch(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(QString::fromUtf8(r.err).section(u'\n', 0, 0) + u'\n', MessageLine(c.err));
+    EXPECT_EQ(Files(), before) << "nothing written";
+    for (const char* name : {"r.txt", "fit.png", "other.txt"})
+      EXPECT_FALSE(QFile::exists(Path(QString::fromLatin1(name)))) << name;
   }
 }
 

@@ -47,6 +47,16 @@ TEST(SameFile, FilesNotYetThere) {
                        dir.filePath(QStringLiteral("via/new.txt"))));
   EXPECT_FALSE(SameFile(dir.filePath(QStringLiteral("sub/new.txt")),
                         dir.filePath(QStringLiteral("sub/new2.txt"))));
+  // A link to a file not yet there names the file it would create, through
+  // a chain of links, each relative to its own folder.
+  ASSERT_EQ(::symlink("report.txt", QFile::encodeName(dir.filePath("gcp.points")).constData()), 0);
+  ASSERT_EQ(::symlink("../report.txt", QFile::encodeName(dir.filePath("sub/up")).constData()), 0);
+  ASSERT_EQ(::symlink("sub/up", QFile::encodeName(dir.filePath("chain")).constData()), 0);
+  for (const char* link : {"gcp.points", "chain", "sub/up"}) {
+    EXPECT_TRUE(SameFile(dir.filePath(QStringLiteral("report.txt")), dir.filePath(link))) << link;
+    EXPECT_FALSE(SameFile(dir.filePath(QStringLiteral("sub/report.txt")), dir.filePath(link)))
+        << link;
+  }
   EXPECT_FALSE(SameFile(QString(), QString()));
   EXPECT_FALSE(SameFile(dir.filePath(QStringLiteral("sub/new.txt")), QString()));
 }

@@ -393,7 +393,8 @@ TEST_F(ReadControlFileTest, PathsThatCannotBeRead) {
       {QString(), cannotOpen},
       {Path(QStringLiteral("missing.txt")), cannotOpen + Path(QStringLiteral("missing.txt"))},
       {dir_.path(), cannotOpen + dir_.path()},
-      {big, QStringLiteral(" Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο")},
+      {big, QStringLiteral(" Σφάλμα στο αρχείο εισόδου: το αρχείο είναι πολύ μεγάλο (πάνω από "
+                           "το όριο των 32 MiB)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
