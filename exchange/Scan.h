@@ -82,8 +82,10 @@ struct WarpRequest {
   QString crs;  // the reference system, as PROJ knows it; empty: none
   double approximation = 0.125;
   int threads = 0;          // 0: every processor
-  int cacheMegabytes = 64;  // GDAL's block cache
-  int warpMegabytes = 64;   // the warper's working memory
+  // GDAL's block cache and the warper's working memory (two chunks of it at
+  // once): the warp of a 280 Mpx scan stays well under 300 MB with them.
+  int cacheMegabytes = 32;
+  int warpMegabytes = 32;
   // Called now and then with the part done (0 to 1); returning false stops
   // the warp, leaving nothing.
   std::function<bool(double)> progress;

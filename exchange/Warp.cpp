@@ -15,6 +15,10 @@
 #include <gdal_utils.h>
 #include <gdalwarper.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "exchange/FitTransformer.h"
 #include "exchange/Gdal.h"
 #include "exchange/Staging.h"
@@ -232,6 +236,12 @@ Expected<WarpWritten, ScanFailure> WarpThroughGdal(const WarpRequest& request) {
   const std::string threadCount = std::to_string(threads);
   ConfigScope config;
   config.SetCache(static_cast<GIntBig>(request.cacheMegabytes) << 20);
+#ifdef __GLIBC__
+  // The warper's threads allocate their chunks and free them in turn: with
+  // an arena of its own for each thread, glibc keeps every thread's freed
+  // chunks resident, a third more memory for nothing faster.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   Expected<Dataset, ScanFailure> opened = OpenScan(request.scan, threads);
   if (!opened) return Unexpected<ScanFailure>{opened.error()};
   Dataset scan = std::move(*opened);
