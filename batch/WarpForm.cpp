@@ -38,6 +38,7 @@ struct WarpOptions {
   QString input;
   QString output;
   RoleRequest roles;
+  bool help = false;  // --help: the usage of the form on standard output
 };
 
 QStringList ValuedOptions() {
@@ -62,7 +63,10 @@ std::optional<exchange::Resampling> ResamplingNamed(const QString& name) {
 
 bool Parse(const QStringList& args, WarpOptions& o) {
   const Arguments read = SplitArguments(
-      args, QStringList{QStringLiteral("--worldfile")} + RoleFlags(), ValuedOptions());
+      args,
+      QStringList{QStringLiteral("--worldfile"), QStringLiteral("--help"), QStringLiteral("-h")} +
+          RoleFlags(),
+      ValuedOptions());
   bool resolutionGiven = false, resamplingGiven = false;
   for (const Option& a : read.options) {
     const QString& name = a.name;
@@ -70,7 +74,10 @@ bool Parse(const QStringList& args, WarpOptions& o) {
       if (role == RoleOption::Refused) return false;
       continue;
     }
-    if (name == QStringLiteral("--worldfile")) {
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
+      o.help = true;
+      return true;
+    } else if (name == QStringLiteral("--worldfile")) {
       o.worldFile = true;
     } else if (name == QStringLiteral("--model")) {
       const TransformModel* model = ModelByName(a.value->toStdString());
@@ -259,6 +266,7 @@ int RunWarpCommand(const QStringList& args) {
     std::fputs(kWarpUsage, stderr);
     return 2;
   }
+  if (o.help) return PrintToStandardOutput(kWarpUsage) ? 0 : 4;
   // A CRS that PROJ does not know is a usage error, found before anything
   // is read.
   if (!o.crs.isEmpty()) {

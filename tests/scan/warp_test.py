@@ -416,6 +416,14 @@ class Refusals(Sheet):
         self.assertEqual(open(self.scan, "rb").read(), before)
         self.assertFalse(os.path.exists(self.path("scan.tfw")))
 
+    def test_the_usage_of_the_form(self):
+        done = S.run("--warp", self.scan, "--help")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("--warp SCAN", done.stdout)
+        done = S.run("--model", "affine", "--warp", self.scan, "--bogus", self.control, "o.tif")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--warp SCAN", done.stderr)
+
     def test_an_output_that_is_no_regular_file(self):
         folder = self.path("folder.tif")
         os.mkdir(folder)
