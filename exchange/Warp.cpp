@@ -292,9 +292,16 @@ Expected<WarpWritten, ScanFailure> WarpThroughGdal(const WarpRequest& request) {
   const double top = std::ceil(box.maxY / resolution - kSnap) * resolution;
   const double columns = std::max(1.0, std::round((right - left) / resolution));
   const double rows = std::max(1.0, std::round((top - bottom) / resolution));
+  // A sheet stretched beyond reason (an outline that runs far along a
+  // projective's horizon) is no map to write: at most 64 times the scan's
+  // pixels at the scan's own resolution.
   constexpr double kMostSide = 1 << 30;
-  constexpr double kMostPixels = 1e11;
-  if (!(columns <= kMostSide) || !(rows <= kMostSide) || !(columns * rows <= kMostPixels))
+  constexpr double kMostStretch = 64.0;
+  const double scanPixels = static_cast<double>(info.width) * info.height;
+  const double atScanResolution =
+      columns * rows * (resolution / centroidSide) * (resolution / centroidSide);
+  if (!(columns <= kMostSide) || !(rows <= kMostSide) ||
+      !(atScanResolution <= kMostStretch * scanPixels))
     return Failed(ScanFailure::Kind::NoImage,
                   QStringLiteral("the output would be %1 x %2 pixels at the resolution %3")
                       .arg(columns, 0, 'f', 0)

@@ -363,6 +363,73 @@ class Accuracy(unittest.TestCase):
             self.assertLess(np.max(np.abs(offsets)), 0.1)
 
 
+class Horizon(unittest.TestCase):
+    """A projective whose horizon crosses the sheet: the output stops short of it."""
+
+    # A sheet seen in perspective, half a metre a pixel at its centre
+    # (160, 240): X = x0 + (a u + b v) / w, Y = y0 + (d u + g v) / w, with
+    # u = c - 160, v = r - 240 and w = 1 + e u; the horizon w = 0 is the
+    # column 500 of the 640.
+    x0, a, b, y0, d, g, e = 400000.0, 0.5, 0.01, 4500000.0, 0.02, -0.5, -1.0 / 340.0
+
+    def map(self, c, r):
+        u, v = c - 160.0, r - 240.0
+        w = 1.0 + self.e * u
+        return self.x0 + (self.a * u + self.b * v) / w, self.y0 + (self.d * u + self.g * v) / w
+
+    def test_the_outline_stops_before_the_horizon(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            scan = os.path.join(tmp, "tilted.tif")
+            c, r = S.pixel_centres(S.WIDTH, S.HEIGHT)
+            S.write_tiff(scan, 128 + 100 * np.sin(c / 9.0) * np.cos(r / 7.0))
+            points = []
+            for cc in np.linspace(20, 300, 5):
+                for rr in np.linspace(20, 460, 5):
+                    X, Y = self.map(cc, rr)
+                    points.append((X, Y, cc, rr))
+            control = os.path.join(tmp, "tilted.points")
+            S.write_points(control, points)
+            out = os.path.join(tmp, "tilted-out.tif")
+            done = S.run("--model", "projective", "--warp", scan, control, out)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            ds, (_, alpha) = S.read(out)
+            # The outline stops where a scan pixel's image grows to 16 times
+            # its size at the centroid: about 1 / w^2 along the rows, 11.6 to
+            # 14.4 at the column 400 (by the row), 23.6 and more at 430.
+            g = ds.GetGeoTransform()
+            right = g[0] + ds.RasterXSize * g[1]
+            self.assertGreaterEqual(right, max(self.map(400.0, rr)[0] for rr in (0.0, S.HEIGHT)))
+            self.assertLessEqual(right, max(self.map(430.0, rr)[0] for rr in (0.0, S.HEIGHT))
+                                 + g[1])
+            # Every opaque pixel comes from the sheet, on the control
+            # points' side of the horizon.
+            rows, columns = np.nonzero(alpha == 255)
+            pick = np.random.default_rng(5).integers(0, len(rows), 500)
+            X, Y = output_centres(ds, columns[pick], rows[pick])
+            xy = S.inverse_points("projective", control, np.column_stack([X, Y]), tmp)
+            cs, rs = xy[:, 0], -xy[:, 1]
+            self.assertTrue(((cs > -1) & (cs < 500.0) & (rs > -1) & (rs < S.HEIGHT + 1)).all())
+
+    def test_a_sheet_stretched_beyond_reason_is_not_written(self):
+        # The reference coordinates themselves divided by w: near the
+        # horizon the sheet's image runs thousands of kilometres away.
+        with tempfile.TemporaryDirectory() as tmp:
+            scan = os.path.join(tmp, "far.tif")
+            S.write_tiff(scan, np.zeros((S.HEIGHT, S.WIDTH)))
+            points = []
+            for cc in np.linspace(20, 300, 5):
+                for rr in np.linspace(20, 460, 5):
+                    w = 1.0 - cc / 500.0
+                    points.append(((400000.0 + 0.5 * cc) / w, (4500000.0 - 0.5 * rr) / w, cc, rr))
+            control = os.path.join(tmp, "far.points")
+            S.write_points(control, points)
+            out = os.path.join(tmp, "far-out.tif")
+            done = S.run("--model", "projective", "--warp", scan, control, out, timeout=60)
+            self.assertEqual(done.returncode, 4, done.stderr)
+            self.assertIn("the output would be", done.stderr)
+            self.assertEqual(sorted(os.listdir(tmp)), ["far.points", "far.tif"])
+
+
 class Refusals(Sheet):
     def assertNothingWritten(self, done, status, output):
         self.assertEqual(done.returncode, status, done.stderr)
