@@ -430,6 +430,43 @@ class Horizon(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(tmp)), ["far.points", "far.tif"])
 
 
+class Fold(unittest.TestCase):
+    """A bilinear whose fold crosses the sheet: the output holds one side of it."""
+
+    # X = x0 + 0.5 u + k u v, Y = y0 - 0.5 v with u = c - 320, v = r - 240:
+    # det J = -0.5 (0.5 + k v) vanishes on the row v = -0.5 / k, the row 40.
+    k = 0.0025
+
+    def test_the_output_holds_the_control_points_side_of_the_fold(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            scan = os.path.join(tmp, "folded.tif")
+            c, r = S.pixel_centres(S.WIDTH, S.HEIGHT)
+            S.write_tiff(scan, 128 + 100 * np.sin(c / 9.0) * np.cos(r / 7.0))
+            points = []
+            for cc in np.linspace(40, 600, 5):
+                for rr in np.linspace(120, 460, 5):
+                    u, v = cc - 320.0, rr - 240.0
+                    points.append((400000.0 + 0.5 * u + self.k * u * v, 4500000.0 - 0.5 * v,
+                                   cc, rr))
+            control = os.path.join(tmp, "folded.points")
+            S.write_points(control, points)
+            out = os.path.join(tmp, "folded-out.tif")
+            done = S.run("--model", "bilinear", "--warp", scan, control, out)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            ds, (_, alpha) = S.read(out)
+            rows, columns = np.nonzero(alpha == 255)
+            pick = np.random.default_rng(6).integers(0, len(rows), 500)
+            X, Y = output_centres(ds, columns[pick], rows[pick])
+            xy = S.inverse_points("bilinear", control, np.column_stack([X, Y]), tmp)
+            # Beyond the fold (rows above 40) the image folds back over the
+            # sheet: none of it is taken.
+            self.assertTrue((-xy[:, 1] > 40.0).all())
+            # The extent ends at the fold's image, the outline's top row
+            # beyond it left out: Y = y0 + 100 there, at most a pixel more.
+            g = ds.GetGeoTransform()
+            self.assertLessEqual(g[3], 4500000.0 + 0.5 * 200.0 + abs(g[5]) + 1e-6)
+
+
 class Refusals(Sheet):
     def assertNothingWritten(self, done, status, output):
         self.assertEqual(done.returncode, status, done.stderr)
