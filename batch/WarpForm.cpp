@@ -248,9 +248,15 @@ int RunWarp(const WarpOptions& o, const pointfile::PlaneTransform& fit, const QS
 }  // namespace
 
 bool IsWarpCommand(const QStringList& args) {
+  // The options of every form that take the next argument as their value,
+  // which is then no option of its own ("--answer --warp" answers).
   const QStringList valued =
-      ValuedOptions() + QStringList{QStringLiteral("--answer"), QStringLiteral("--transform"),
-                                    QStringLiteral("--export")};
+      ValuedOptions() + QStringList{QStringLiteral("--answer"),    QStringLiteral("--transform"),
+                                    QStringLiteral("--export"),    QStringLiteral("--plot"),
+                                    QStringLiteral("--pdf"),       QStringLiteral("--layers"),
+                                    QStringLiteral("--gcp-out"),   QStringLiteral("--reference"),
+                                    QStringLiteral("--measured"),  QStringLiteral("--decimals"),
+                                    QStringLiteral("--xy-columns")};
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QStringLiteral("--")) return false;

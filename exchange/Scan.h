@@ -81,7 +81,7 @@ struct WarpRequest {
   Resampling resampling = kDefaultResampling;
   QString crs;  // the reference system, as PROJ knows it; empty: none
   double approximation = 0.125;
-  int threads = 0;          // 0: every processor
+  int threads = 0;  // 0: every processor
   // GDAL's block cache and the warper's working memory (two chunks of it at
   // once): the warp of a 280 Mpx scan stays well under 300 MB with them.
   int cacheMegabytes = 32;
