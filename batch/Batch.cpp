@@ -19,6 +19,7 @@
 #include "batch/PointsForm.h"
 #include "batch/Roles.h"
 #include "batch/TerminalWindowing.h"
+#include "batch/WarpForm.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/WriteReport.h"
 #include "exchange/Exchange.h"
@@ -232,6 +233,7 @@ bool WriteFurtherOutputs(const ProgramState& s, const Options& o, QChar decimal,
 int RunBatch(int argc, char* argv[]) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  if (IsWarpCommand(args)) return RunWarpCommand(args);
   if (IsPointsCommand(args)) return RunPointsCommand(args, kUsage);
 
   Options o;

@@ -339,4 +339,112 @@ QString StreamRefusedText(const QString& path, bool fifo, const QString& format)
       .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("συσκευή"), format);
 }
 
+// The scans (--warp, --worldfile).
+
+const char* const kWarpUsage =
+    "usage: coordconv2d-batch --model M --warp SCAN [--resolution R]\n"
+    "                         [--resampling near|bilinear|cubic|lanczos] [--crs CRS]\n"
+    "                         INPUT OUTPUT.tif\n"
+    "       coordconv2d-batch --model rigid|similarity|affine --warp SCAN --worldfile\n"
+    "                         [--crs CRS] INPUT\n"
+    "\n"
+    "Fits the chosen transformation to the control points of INPUT, measured on\n"
+    "the scanned map SCAN, and warps the scan into the reference system through\n"
+    "the inverse of the fit: OUTPUT is a north-up GeoTIFF (tiled, DEFLATE, with\n"
+    "internal overviews and an alpha band outside the sheet).\n"
+    "\n"
+    "A scan whose file gives it a geotransform (in the file, a world file or an\n"
+    ".aux.xml) is measured in those coordinates; any other in pixel coordinates\n"
+    "as GIS georeferencers write them: x = column, y = -row, (0, 0) the\n"
+    "upper-left corner of the upper-left pixel.\n"
+    "\n"
+    "  --warp SCAN        the scanned map, any raster GDAL reads\n"
+    "  --resolution R     the output's pixel size in reference units (default: a\n"
+    "                     scan pixel's size at the control points' centroid)\n"
+    "  --resampling KIND  near, bilinear (the default), cubic or lanczos; a\n"
+    "                     paletted scan keeps its palette with near only\n"
+    "  --crs CRS          the reference system, as PROJ knows it (default: the\n"
+    "                     #CRS of a .points INPUT)\n"
+    "  --worldfile        write a world file and a .prj beside the scan instead\n"
+    "                     (a rigid, similarity or affine fit)\n"
+    "  --exclude, --check, --snoop, --sigma  as for the report\n"
+    "\n"
+    "Exit status: 0 written; 1 solution rejected; 2 usage error (among them an\n"
+    "OUTPUT that names SCAN or INPUT); 3 INPUT or SCAN refused (a SCAN that is\n"
+    "not a raster); 4 output not written.\n";
+
+QString NotWithWarpText(const QString& option) {
+  return QStringLiteral("%1 cannot be used with --warp").arg(option);
+}
+
+QString WarpResolutionText(const QString& value) {
+  return QStringLiteral("--resolution %1: the output's pixel size, a positive number").arg(value);
+}
+
+QString WarpResamplingText(const QString& value) {
+  return QStringLiteral("--resampling %1: near, bilinear, cubic or lanczos").arg(value);
+}
+
+QString WarpPositionalsText() {
+  return QStringLiteral("--warp takes an INPUT file and an OUTPUT GeoTIFF");
+}
+
+QString WarpOutputNameText(const QString& output) {
+  return QStringLiteral("%1: the warped scan is a GeoTIFF, whose name ends in .tif or .tiff")
+      .arg(output);
+}
+
+QString WorldFileOptionsText() {
+  return QStringLiteral("--worldfile leaves the scan as it is: no --resolution or --resampling");
+}
+
+QString WorldFileModelText(const QString& model) {
+  return QStringLiteral(
+             "a world file cannot hold the %1 transformation, which is not affine; use a rigid, "
+             "similarity or affine fit, or warp the scan")
+      .arg(model);
+}
+
+QString WorldFilePositionalsText() {
+  return QStringLiteral("--worldfile takes an INPUT file alone");
+}
+
+const char kScanHeld[] = "the scan";
+const char kWarpedScanHeld[] = "the warped scan";
+const char kWorldFileHeld[] = "the world file";
+
+QString ScanRefusedText(const QString& scan, const QString& reason) {
+  return QStringLiteral("the scan %1 cannot be read: %2").arg(scan, reason);
+}
+
+QString InputCrsRefusedText(const QString& input, const QString& reason) {
+  return QStringLiteral("the CRS that %1 names is not known: %2").arg(input, reason);
+}
+
+QString WarpWithoutCrsText() {
+  return QStringLiteral("no CRS given (--crs) or named by INPUT: the output has none");
+}
+
+QString WorldFileWithoutCrsText() {
+  return QStringLiteral("no CRS given (--crs) or named by INPUT: no .prj is written");
+}
+
+QString WarpProgressText(const QString& output, int percent) {
+  return QStringLiteral("%1: %2% warped").arg(output).arg(percent);
+}
+
+QString WarpNotWrittenText(const QString& output, const QString& reason) {
+  return QStringLiteral("the warped scan %1 was not written: %2").arg(output, reason);
+}
+
+QString PaletteExpandedText(const QString& scan) {
+  return QStringLiteral(
+             "the palette of %1 was expanded to RGB: only --resampling near keeps a palette")
+      .arg(scan);
+}
+
+QString WorldFileNotWrittenText(const QString& worldFile, const QString& reason) {
+  return QStringLiteral("the world file %1 was not written: %2").arg(worldFile, reason);
+}
+
 }  // namespace coordconv

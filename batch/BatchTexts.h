@@ -109,5 +109,26 @@ QString PdfModuleName();
 // "GeoPackage") named at a FIFO (`fifo`) or a device, refused before
 // anything is read or written. In Greek, as the refusals of the outputs.
 QString StreamRefusedText(const QString& path, bool fifo, const QString& format);
+// The scans (--warp, --worldfile).
+extern const char* const kWarpUsage;
+QString NotWithWarpText(const QString& option);
+QString WarpResolutionText(const QString& value);
+QString WarpResamplingText(const QString& value);
+QString WarpPositionalsText();
+QString WarpOutputNameText(const QString& output);
+QString WorldFileOptionsText();
+QString WorldFileModelText(const QString& model);
+QString WorldFilePositionalsText();
+extern const char kScanHeld[];
+extern const char kWarpedScanHeld[];
+extern const char kWorldFileHeld[];
+QString ScanRefusedText(const QString& scan, const QString& reason);
+QString InputCrsRefusedText(const QString& input, const QString& reason);
+QString WarpWithoutCrsText();
+QString WorldFileWithoutCrsText();
+QString WarpProgressText(const QString& output, int percent);
+QString WarpNotWrittenText(const QString& output, const QString& reason);
+QString PaletteExpandedText(const QString& scan);
+QString WorldFileNotWrittenText(const QString& worldFile, const QString& reason);
 
 }  // namespace coordconv

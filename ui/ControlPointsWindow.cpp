@@ -36,6 +36,7 @@
 #include "ui/PathLabel.h"
 #include "ui/ProgramMessage.h"
 #include "ui/QtWindowing.h"
+#include "ui/ScanWarp.h"
 #include "ui/UiTexts.h"
 #include "ui/ZoomablePicture.h"
 
@@ -265,6 +266,7 @@ void ControlPointsWindow::Build() {
   commandRow->addWidget(pdf_);
   commandRow->addWidget(export_);
   commandRow->addWidget(save_);
+  commandRow->addWidget(ScanWarpButton(this, session_));
   commandRow->addSpacing(12);
   commandRow->addWidget(sigmaCaption);
   commandRow->addWidget(sigma_);
