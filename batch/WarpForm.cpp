@@ -273,6 +273,9 @@ int RunWarpCommand(const QStringList& args) {
     return 2;
   }
   if (o.help) return PrintToStandardOutput(kWarpUsage) ? 0 : 4;
+  // A GeoTIFF is written by seeking back into it: never into a FIFO or a
+  // device, refused before anything is read.
+  if (!o.worldFile && !SeekableTarget(o.output, QStringLiteral("GeoTIFF"))) return 4;
   // A CRS that PROJ does not know is a usage error, found before anything
   // is read.
   if (!o.crs.isEmpty()) {
