@@ -538,7 +538,9 @@ class Refusals(Sheet):
                 done = S.run("--model", "affine", "--warp", self.scan, self.control, target,
                              timeout=60)
                 self.assertEqual(done.returncode, 4, done.stderr)
-                self.assertIn("not written", done.stderr)
+                # A FIFO is refused before anything is read, as every output
+                # that must seek; a folder when the warp is written.
+                self.assertIn("FIFO" if target == fifo else "not written", done.stderr)
                 self.assertEqual(S.leftovers(self.dir), [])
         self.assertEqual(os.listdir(folder), [])
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
