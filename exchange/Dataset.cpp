@@ -114,9 +114,11 @@ class DatasetCopy {
         return failed(QStringLiteral("the output holds one geometry per feature; the layer has %1")
                           .arg(geometries));
     }
-    const bool keepFid = format_ == LayersFormat::GeoPackage ||
-                         (format_ == LayersFormat::GeoJson && from.GetFIDColumn() != nullptr &&
-                          *from.GetFIDColumn() != '\0');
+    // A GeoPackage keeps every FID. GeoJSON has an "id" only where the FID
+    // is not the feature's place (OGR numbers features without one so).
+    const bool keepFids = format_ == LayersFormat::GeoPackage;
+    const bool placedFids = format_ == LayersFormat::GeoJson;
+    GIntBig place = 0;
     const bool transactions = format_ == LayersFormat::GeoPackage;
     bool inTransaction = false;
     int inThisTransaction = 0;
@@ -144,7 +146,9 @@ class DatasetCopy {
         return failed(QStringLiteral("GDAL cannot copy the feature %1").arg(feature->GetFID()));
       for (int g = 0; g < geometries; ++g)
         out.SetGeomFieldDirectly(g, images[static_cast<std::size_t>(g)].release());
-      out.SetFID(keepFid ? feature->GetFID() : OGRNullFID);
+      const GIntBig fid = feature->GetFID();
+      out.SetFID(keepFids || (placedFids && fid != place) ? fid : OGRNullFID);
+      ++place;
       if (to->CreateFeature(&out) != OGRERR_NONE)
         return failed(QStringLiteral("GDAL cannot write the feature %1").arg(feature->GetFID()));
       ++written.features;
@@ -181,6 +185,8 @@ Expected<void, QString> CommitShapefile(StagedTarget& staged) {
       return Unexpected<QString>{SystemReason(errno)};
   }
   if (error) return Unexpected<QString>{QString::fromStdString(error.message())};
+  // A table without geometry is a .dbf alone.
+  if (!fs::exists(shp, error)) return {};
   return staged.Commit();
 }
 

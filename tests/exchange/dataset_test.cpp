@@ -534,14 +534,15 @@ TEST_F(Datasets, EachFormatHoldsTheImageInTheCrsGiven) {
     const char* output;
     const char* opened;  // what GDAL opens of the output
     int layers;
+    bool fids;  // the format keeps the FIDs (7, 12: GeoJSON's "id")
   };
   const Case cases[] = {
-      {"@measured.geojson", "@reference.geojson", "reference.geojson", 1},
-      {"@measured.geojson", "@reference.gpkg", "reference.gpkg", 1},
+      {"@measured.geojson", "@reference.geojson", "reference.geojson", 1, true},
+      {"@measured.geojson", "@reference.gpkg", "reference.gpkg", 1, true},
       // One layer into a .shp: that shapefile.
-      {"@measured.geojson", "@parcels.shp", "parcels.shp", 1},
+      {"@measured.geojson", "@parcels.shp", "parcels.shp", 1, false},
       // Several: the folder of that name, one shapefile per layer.
-      {"@measured.gpkg", "@layers.shp", "layers", 6},
+      {"@measured.gpkg", "@layers.shp", "layers", 6, false},
   };
   for (const Case& c : cases) {
     const ProgramRun r = Transform("bilinear", c.input, c.output, {"--crs", "EPSG:2100"});
@@ -569,6 +570,9 @@ TEST_F(Datasets, EachFormatHoldsTheImageInTheCrsGiven) {
       while (OGRFeatureUniquePtr fa{a.GetNextFeature()}) {
         OGRFeatureUniquePtr fb{b.GetNextFeature()};
         ASSERT_TRUE(fb && fb->GetGeometryRef() != nullptr);
+        if (c.fids) {
+          EXPECT_EQ(fb->GetFID(), fa->GetFID()) << c.output;
+        }
         std::vector<Track> pa, pb;
         PathsOf(*fa->GetGeometryRef(), pa);
         PathsOf(*fb->GetGeometryRef(), pb);
