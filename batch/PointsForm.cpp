@@ -20,6 +20,7 @@
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/TransformPoints.h"
+#include "exchange/Dataset.h"
 #include "exchange/Exchange.h"
 #include "input/ReadControlFile.h"
 #include "pointfile/Export.h"
@@ -230,8 +231,10 @@ bool Parse(const QStringList& args, PointsOptions& o) {
     }
     return OutputsApart(inputFiles, outputFiles);
   }
+  // A GIS dataset's GeoJSON is in the reference system and needs no CRS.
   if (const std::optional<exchange::LayersFormat> format = exchange::PointFileFormatOf(o.output);
-      format && exchange::NeedsCrs(*format) && o.crs.isEmpty()) {
+      format && exchange::NeedsCrs(*format) && o.crs.isEmpty() &&
+      !exchange::IsDataset(pointsFile)) {
     Complain(PointsOutputNeedsCrsText(o.output));
     return false;
   }
@@ -322,9 +325,11 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   request.crs = o.crs;
   const Expected<PointsWritten, PointsRefusal> outcome = TransformPointsFile(s, request);
   if (outcome) return 0;
-  // What the point-file reader refuses may be a GIS dataset.
+  // What the point-file reader refuses may be a GIS dataset (whose output
+  // the point layer's writer may have refused first: a GeoJSON without a CRS).
   if (outcome.error().fault == PointsFault::BadLine ||
-      outcome.error().fault == PointsFault::CannotRead) {
+      outcome.error().fault == PointsFault::CannotRead ||
+      outcome.error().fault == PointsFault::CannotWrite) {
     const DatasetArguments dataset{o.points,      o.output,    o.crs.isEmpty() ? read.crs : o.crs,
                                    o.inverse,     o.tolerance, o.decimalsGiven,
                                    o.xColumn != 0};

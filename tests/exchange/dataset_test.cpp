@@ -606,6 +606,16 @@ TEST_F(Datasets, TheOutputIsInTheControlFilesCrsOrInNone) {
   ASSERT_NE(out->GetLayer(0)->GetSpatialRef(), nullptr);
   EXPECT_STREQ(out->GetLayer(0)->GetSpatialRef()->GetAuthorityCode(nullptr), "2100");
 
+  // GeoJSON too: in the reference system, which the control file names.
+  WriteGeoJson(Path("measured.geojson"));
+  r = Batch({"--model", "affine", "--transform", "@measured.geojson", "@control.points",
+             "@from-points.geojson"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  out = Open(Path("from-points.geojson"));
+  ASSERT_TRUE(out);
+  ASSERT_NE(out->GetLayer(0)->GetSpatialRef(), nullptr);
+  EXPECT_STREQ(out->GetLayer(0)->GetSpatialRef()->GetAuthorityCode(nullptr), "2100");
+
   r = Transform("affine", "@measured.gpkg", "@none.gpkg");
   ASSERT_EQ(r.exitCode, 0) << r.err.constData();
   EXPECT_TRUE(r.err.contains("none.gpkg has no reference system")) << r.err.constData();
