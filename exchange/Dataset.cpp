@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <cpl_conv.h>
+
 #include "curves/PlaneMap.h"
 #include "exchange/DatasetGeometry.h"
 #include "exchange/Ogr.h"
@@ -192,6 +194,12 @@ Expected<void, QString> CommitShapefile(StagedTarget& staged) {
 
 Expected<DatasetWritten, DatasetFailure> TransformThroughOgr(const DatasetRequest& request) {
   RegisterDrivers();
+  // SQLite's page cache (GeoPackage) of 8 MB rather than its 2: the
+  // spatial index's pages stay in memory while the features go in, a fifth
+  // less time for 15 MB more (bench/dataset_compare.sh). A setting of the
+  // user's own stands.
+  if (CPLGetConfigOption("OGR_SQLITE_CACHE", nullptr) == nullptr)
+    CPLSetConfigOption("OGR_SQLITE_CACHE", "8");
   const std::optional<LayersFormat> format = DatasetFormatOf(request.output);
   if (!format)
     return Failure(
