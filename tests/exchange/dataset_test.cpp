@@ -164,13 +164,16 @@ std::string Shortest(double v) {
   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
-// Samples along each edge of a path, and along each half of an arc.
-constexpr int kSamples = 4096;
+// Samples along each edge of a path (1024: the sampled image of an edge bent
+// by 5 m strays 5 m / 1024^2 = 5e-6 m from it), and along each half of an
+// arc (4096: a half-circle of radius 300 m sampled strays 5.5e-6 m).
+constexpr int kEdgeSamples = 1024;
+constexpr int kArcSamples = 4096;
 
 std::vector<Vertex> EdgeSamples(const Vertex& a, const Vertex& b) {
   std::vector<Vertex> s;
-  for (int k = 0; k <= kSamples; ++k) {
-    const double t = static_cast<double>(k) / kSamples;
+  for (int k = 0; k <= kEdgeSamples; ++k) {
+    const double t = static_cast<double>(k) / kEdgeSamples;
     s.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0});
   }
   return s;
@@ -190,8 +193,8 @@ std::vector<std::vector<Vertex>> ArcSamples(const Vertex& a, const Vertex& m, co
     // The arcs of the fixture run clockwise.
     while (t1 >= t0) t1 -= 2.0 * M_PI;
     std::vector<Vertex> s;
-    for (int k = 0; k <= kSamples; ++k) {
-      const double t = t0 + (t1 - t0) * k / kSamples;
+    for (int k = 0; k <= kArcSamples; ++k) {
+      const double t = t0 + (t1 - t0) * k / kArcSamples;
       s.push_back({cx + r * std::cos(t), cy + r * std::sin(t), 0.0});
     }
     halves.push_back(s);
@@ -224,15 +227,16 @@ class Datasets : public testing::FolderTest {
  public:
   // The images of the points under `model`, as the points form of the
   // command gives them with all their digits.
-  std::vector<Vertex> Images(const char* model, const std::vector<Vertex>& points) const {
-    QByteArray text;
+  std::vector<Vertex> Images(const char* model, const std::vector<Vertex>& points,
+                             bool inverse = false) const {
+    std::string text;
     for (std::size_t k = 0; k < points.size(); ++k)
-      text += QByteArray::number(static_cast<qulonglong>(k + 1)) + ' ' +
-              QByteArray::fromStdString(Shortest(points[k].x)) + ' ' +
-              QByteArray::fromStdString(Shortest(points[k].y)) + '\n';
-    EXPECT_TRUE(testing::WriteBytes(Path("vertices.txt"), text));
-    const ProgramRun r =
-        Transform(model, "@vertices.txt", "@vertices-out.txt", {"--decimals", "17"});
+      text +=
+          std::to_string(k + 1) + ' ' + Shortest(points[k].x) + ' ' + Shortest(points[k].y) + '\n';
+    EXPECT_TRUE(testing::WriteBytes(Path("vertices.txt"), QByteArray::fromStdString(text)));
+    QStringList options = {"--decimals", "17"};
+    if (inverse) options << "--inverse";
+    const ProgramRun r = Transform(model, "@vertices.txt", "@vertices-out.txt", options);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     std::vector<Vertex> images;
     for (const QByteArray& line : testing::ReadBytes(Path("vertices-out.txt")).split('\n')) {
@@ -250,7 +254,7 @@ class Datasets : public testing::FolderTest {
 };
 
 // A piece of an input path between two of its named vertices: a straight
-// edge or half of a circular arc, sampled (kSamples pieces).
+// edge or half of a circular arc, sampled.
 struct Piece {
   std::vector<Vertex> samples;
   bool arc = false;
@@ -271,6 +275,7 @@ struct Expectation {
   // metres; the projective keeps lines straight, its images of edges are
   // edges).
   std::size_t leastNew = 0;
+  bool inverse = false;  // reference to measured
 };
 
 // Checks output paths against input ones under a model: every named vertex
@@ -297,7 +302,7 @@ class PathCheck {
   }
 
   void Run() {
-    const std::vector<Vertex> images = test_.Images(e_.model, asked_);
+    const std::vector<Vertex> images = test_.Images(e_.model, asked_, e_.inverse);
     ASSERT_EQ(images.size(), asked_.size());
     for (Item& item : items_) {
       std::vector<std::size_t> at;
@@ -330,8 +335,7 @@ class PathCheck {
           EXPECT_LE(DistanceToPolyline(s.x, s.y, chords), e_.tolerance * (1.0 + 1e-6) + 1e-9)
               << e_.model << ": the image of the piece strays from the output";
         // The samples' own chords lie within some micrometres of the image
-        // (4096 pieces of a curve bent by metres, or of a half-circle of
-        // radius 300 m: 5.5e-6 m).
+        // (kEdgeSamples, kArcSamples).
         for (std::size_t k = 1; k < chords.size(); ++k)
           EXPECT_LE(DistanceToPolyline(0.5 * (chords[k - 1].x + chords[k].x),
                                        0.5 * (chords[k - 1].y + chords[k].y), curve),
@@ -623,6 +627,43 @@ TEST_F(Datasets, TheOutputIsInTheControlFilesCrsOrInNone) {
   ASSERT_TRUE(out);
   const OGRSpatialReference* srs = out->GetLayer(0)->GetSpatialRef();
   EXPECT_TRUE(srs == nullptr || srs->GetAuthorityCode(nullptr) == nullptr);
+}
+
+// The inverse of the maps that bend lines bends them too: a dataset of
+// straight edges in the reference system (the affine image of the measured
+// one) to the measured system, every vertex on the image that --transform
+// --inverse gives it, edges within the tolerance.
+TEST_F(Datasets, TheInverseOfABendingMapDensifiesToo) {
+  ASSERT_EQ(Transform("affine", "@measured.gpkg", "@there.gpkg").exitCode, 0);
+  for (const char* model : {"bilinear", "polynomial2"}) {
+    const ProgramRun r = Transform(model, "@there.gpkg", "@back.gpkg", {"--inverse"});
+    ASSERT_EQ(r.exitCode, 0) << model << ": " << r.err.constData();
+    const Dataset in = Open(Path("there.gpkg")), back = Open(Path("back.gpkg"));
+    ASSERT_TRUE(in && back);
+    PathCheck check(*this, {model, true, 0.001, 20, true});
+    std::size_t densified = 0;
+    for (int l = 0; l < in->GetLayerCount(); ++l) {
+      OGRLayer& a = *in->GetLayer(l);
+      OGRLayer& b = *back->GetLayer(l);
+      a.ResetReading();
+      b.ResetReading();
+      while (OGRFeatureUniquePtr fa{a.GetNextFeature()}) {
+        OGRFeatureUniquePtr fb{b.GetNextFeature()};
+        ASSERT_TRUE(fb);
+        if (fa->GetGeometryRef() == nullptr) continue;
+        std::vector<Track> pa, pb;
+        PathsOf(*fa->GetGeometryRef(), pa);
+        PathsOf(*fb->GetGeometryRef(), pb);
+        ASSERT_EQ(pb.size(), pa.size()) << model;
+        for (std::size_t p = 0; p < pa.size(); ++p) {
+          densified += pb[p].size() - pa[p].size();
+          check.Add(pa[p], EdgePieces(pa[p]), pb[p]);
+        }
+      }
+    }
+    check.Run();
+    EXPECT_GE(densified, 20u) << model;
+  }
 }
 
 // Forward then back under the similarity (arcs stay arcs): the vertices
