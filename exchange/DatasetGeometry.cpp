@@ -1,8 +1,11 @@
 #include "exchange/DatasetGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,32 +16,41 @@ namespace {
 
 using curves::Point2;
 
-// The map, keeping each point it was asked for beside its image, so that a
-// vertex that the densification adds can be traced back to its place on the
-// piece it stands for (for its z and m).
+// The map, keeping (when asked to) each point it was asked for by its
+// image, so that a vertex that the densification adds can be traced back to
+// its place on the piece it stands for (for its z and m).
 class RecordingMap final : public curves::PlaneMap {
  public:
-  explicit RecordingMap(const curves::PlaneMap& map) : map_(map) {}
+  RecordingMap(const curves::PlaneMap& map, bool record) : map_(map), record_(record) {}
   std::optional<Point2> Apply(Point2 p) const override {
     const std::optional<Point2> image = map_.Apply(p);
-    if (image) pairs_.emplace_back(p, *image);
+    if (image && record_) preimages_.emplace(Key(*image), p);
     return image;
   }
   std::optional<Jacobian> JacobianAt(Point2 p) const override { return map_.JacobianAt(p); }
   MapClass Class() const override { return map_.Class(); }
   int Orientation() const override { return map_.Orientation(); }
-  void Clear() { pairs_.clear(); }
   // The point whose image is `image`, as it was asked for; none if no
   // image was made so.
   std::optional<Point2> Preimage(Point2 image) const {
-    for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it)
-      if (it->second.x == image.x && it->second.y == image.y) return it->first;
-    return std::nullopt;
+    const auto found = preimages_.find(Key(image));
+    if (found == preimages_.end()) return std::nullopt;
+    return found->second;
   }
 
  private:
+  using Bits = std::pair<std::uint64_t, std::uint64_t>;
+  struct Hash {
+    std::size_t operator()(const Bits& b) const {
+      return std::hash<std::uint64_t>{}(b.first ^ (b.second * 0x9e3779b97f4a7c15ULL));
+    }
+  };
+  static Bits Key(Point2 p) {
+    return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)};
+  }
   const curves::PlaneMap& map_;
-  mutable std::vector<std::pair<Point2, Point2>> pairs_;
+  bool record_;
+  mutable std::unordered_map<Bits, Point2, Hash> preimages_;
 };
 
 QString CurveReason(curves::CurveFailure failure) {
@@ -283,7 +295,7 @@ bool GeometryMapper::Edge(const Vertex& a, const Vertex& b, bool hasZm, std::vec
     out.push_back(end);
     return true;
   }
-  RecordingMap recorder(map_);
+  RecordingMap recorder(map_, hasZm);
   const auto images = curves::ImageOfSegment(recorder, {a.x, a.y}, {b.x, b.y}, tolerance_);
   if (!images) {
     reason = QStringLiteral("an edge of it: ") + CurveReason(images.error());
@@ -343,7 +355,7 @@ bool GeometryMapper::Arc(const Vertex& a, const Vertex& mid, const Vertex& b, bo
     double end = whole ? start + std::numbers::pi : angle(ccw ? to : from);
     while (end <= start) end += kTwoPi;
     const curves::EllipseArc arc{centre, {radius, 0.0}, 1.0, start, end};
-    RecordingMap recorder(map_);
+    RecordingMap recorder(map_, hasZm);
     const auto images = curves::ImageOfArc(recorder, arc, tolerance_);
     if (!images) {
       reason = QStringLiteral("an arc of it: ") + CurveReason(images.error());

@@ -341,10 +341,21 @@ class PathCheck {
                                        0.5 * (chords[k - 1].y + chords[k].y), curve),
                     e_.tolerance + 2e-5)
               << e_.model << ": a chord of the output strays from the image";
+        // z rises (or falls) along the edge from one end's to the other's,
+        // strictly inside where they differ.
         const double za = item.in[q].z, zb = item.in[q + 1].z;
-        for (std::size_t k = begin + 1; k < end; ++k)
-          EXPECT_TRUE(item.out[k].z >= std::min(za, zb) && item.out[k].z <= std::max(za, zb))
-              << e_.model << ": z of a new vertex outside its edge's";
+        double previous = za;
+        for (std::size_t k = begin + 1; k < end; ++k) {
+          const double z = item.out[k].z;
+          if (za == zb) {
+            EXPECT_EQ(z, za) << e_.model << ": z of a new vertex";
+          } else {
+            EXPECT_TRUE(z > std::min(za, zb) && z < std::max(za, zb) &&
+                        (za < zb ? z > previous : z < previous))
+                << e_.model << ": z of a new vertex not between its neighbours'";
+          }
+          previous = z;
+        }
       }
     }
   }
