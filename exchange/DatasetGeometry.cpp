@@ -53,20 +53,26 @@ class RecordingMap final : public curves::PlaneMap {
   mutable std::unordered_map<Bits, Point2, Hash> preimages_;
 };
 
-QString CurveReason(curves::CurveFailure failure) {
+// Why `piece` ("an edge", "an arc") has no image.
+QString CurveReason(const char* piece, curves::CurveFailure failure) {
+  const QString what = QString::fromLatin1(piece);
   switch (failure) {
     case curves::CurveFailure::NoImage:
-      return QStringLiteral("a piece of it has no image under the transformation");
+      return QStringLiteral("%1 has points without an image under the transformation").arg(what);
     case curves::CurveFailure::TooFine:
-      return QStringLiteral("its image cannot be followed within the tolerance");
+      return QStringLiteral("%1 cannot be followed within the tolerance").arg(what);
     case curves::CurveFailure::AcrossFold:
-      return QStringLiteral("a piece of it lies on or beyond the fold of the transformation");
+      return QStringLiteral("%1 reaches the fold of the transformation").arg(what);
     case curves::CurveFailure::BadCurve:
       return QStringLiteral("the tolerance is not a positive number");
     case curves::CurveFailure::NotFinite:
       break;
   }
-  return QStringLiteral("a coordinate of it is not finite");
+  return QStringLiteral("%1 has a coordinate that is not finite").arg(what);
+}
+
+QString NoImageOfVertex() {
+  return QStringLiteral("a vertex has no image under the transformation");
 }
 
 OGRwkbGeometryType Flat(const OGRGeometry& g) { return wkbFlatten(g.getGeometryType()); }
@@ -106,7 +112,7 @@ Expected<std::unique_ptr<OGRGeometry>, QString> GeometryMapper::Map(
 
 bool GeometryMapper::MapInPlace(OGRGeometry& g, QString& reason) const {
   const OGRwkbGeometryType flat = Flat(g);
-  const QString noImage = QStringLiteral("a vertex of it has no image under the transformation");
+  const QString noImage = NoImageOfVertex();
   if (flat == wkbPoint) {
     OGRPoint& p = *g.toPoint();
     if (p.IsEmpty()) return true;
@@ -269,7 +275,7 @@ bool GeometryMapper::SimpleCurveVertices(const OGRSimpleCurve& curve, bool arcs,
   Vertex first = at(0);
   Vertex image = first;
   if (!Image(first.x, first.y, image.x, image.y)) {
-    reason = QStringLiteral("a vertex of it has no image under the transformation");
+    reason = NoImageOfVertex();
     return false;
   }
   out.push_back(image);
@@ -288,7 +294,7 @@ bool GeometryMapper::Edge(const Vertex& a, const Vertex& b, bool hasZm, std::vec
                           QString& reason) const {
   Vertex end = b;
   if (!Image(b.x, b.y, end.x, end.y)) {
-    reason = QStringLiteral("a vertex of it has no image under the transformation");
+    reason = NoImageOfVertex();
     return false;
   }
   if (class_ != MapClass::General || (a.x == b.x && a.y == b.y)) {
@@ -298,7 +304,7 @@ bool GeometryMapper::Edge(const Vertex& a, const Vertex& b, bool hasZm, std::vec
   RecordingMap recorder(map_, hasZm);
   const auto images = curves::ImageOfSegment(recorder, {a.x, a.y}, {b.x, b.y}, tolerance_);
   if (!images) {
-    reason = QStringLiteral("an edge of it: ") + CurveReason(images.error());
+    reason = CurveReason("an edge", images.error());
     return false;
   }
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -358,14 +364,14 @@ bool GeometryMapper::Arc(const Vertex& a, const Vertex& mid, const Vertex& b, bo
     RecordingMap recorder(map_, hasZm);
     const auto images = curves::ImageOfArc(recorder, arc, tolerance_);
     if (!images) {
-      reason = QStringLiteral("an arc of it: ") + CurveReason(images.error());
+      reason = CurveReason("an arc", images.error());
       return false;
     }
     std::vector<Point2> points = *images;
     if (!ccw) std::reverse(points.begin(), points.end());
     Vertex last = to;
     if (!Image(to.x, to.y, last.x, last.y)) {
-      reason = QStringLiteral("a vertex of it has no image under the transformation");
+      reason = NoImageOfVertex();
       return false;
     }
     for (std::size_t k = 1; k + 1 < points.size(); ++k) {

@@ -699,8 +699,9 @@ TEST_F(Datasets, TheInverseBringsTheDatasetBack) {
 }
 
 // The refusals: options of a points file (2), an output OGR is not asked to
-// write (2), a piece that cannot be followed within the tolerance (3), a
-// points file refused as it always was (3); nothing written by any.
+// write (2), a piece that cannot be followed within the tolerance or that
+// reaches the map's fold (3), a points file refused as it always was (3);
+// nothing written by any.
 TEST_F(Datasets, RefusalsLeaveNothingWritten) {
   ASSERT_TRUE(testing::WriteBytes(Path("bad.txt"), "1 1500 2300\n2 x y\n"));
   struct Case {
@@ -720,7 +721,22 @@ TEST_F(Datasets, RefusalsLeaveNothingWritten) {
     EXPECT_EQ(r.exitCode, c.status) << r.err.constData();
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.constData();
   }
-  ProgramRun r = Transform("affine", "@measured.gpkg", "@out.kml", {"--crs", "EPSG:2100"});
+  // An edge from the area to 140 km away crosses the bilinear's fold
+  // (some 50 km off, where the terms in x y of 2e-5 and 3e-5 turn the
+  // Jacobian's sign).
+  {
+    Dataset ds(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(
+        Path("far.gpkg").toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    OGRLayer* layer = ds->CreateLayer("μακριά", nullptr, wkbLineString, nullptr);
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetGeometryDirectly(Wkt("LINESTRING(1500 1500,-100000 -100000)").release());
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ProgramRun r = Transform("bilinear", "@far.gpkg", "@out.gpkg");
+  EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+  EXPECT_TRUE(r.err.contains("layer μακριά, feature 1: an edge reaches the fold"))
+      << r.err.constData();
+  r = Transform("affine", "@measured.gpkg", "@out.kml", {"--crs", "EPSG:2100"});
   EXPECT_EQ(r.exitCode, 2) << r.err.constData();
   EXPECT_TRUE(r.err.contains("written as .gpkg, .geojson or .shp")) << r.err.constData();
   r = Transform("affine", "@measured.gpkg", "-");
@@ -733,6 +749,7 @@ TEST_F(Datasets, RefusalsLeaveNothingWritten) {
   left.removeAll(QStringLiteral("measured.gpkg"));
   left.removeAll(QStringLiteral("control.csv"));
   left.removeAll(QStringLiteral("bad.txt"));
+  left.removeAll(QStringLiteral("far.gpkg"));
   EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
