@@ -251,6 +251,15 @@ Expected<DatasetWritten, DatasetFailure> TransformThroughOgr(const DatasetReques
     out.reset();
     return written;
   }
+  // Without a CRS a GeoPackage declares its layers in the "undefined
+  // geographic" system, which GIS programs read as latitude and longitude;
+  // these coordinates are plane ones: the "undefined Cartesian" system.
+  if (!crs && *format == LayersFormat::GeoPackage) {
+    for (const char* table : {"gpkg_geometry_columns", "gpkg_contents"}) {
+      const std::string sql = std::string("UPDATE ") + table + " SET srs_id = -1 WHERE srs_id = 0";
+      out->ReleaseResultSet(out->ExecuteSQL(sql.c_str(), nullptr, nullptr));
+    }
+  }
   errors.Reset();
   out.reset();
   if (errors.Failed())

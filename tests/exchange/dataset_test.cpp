@@ -637,7 +637,10 @@ TEST_F(Datasets, TheOutputIsInTheControlFilesCrsOrInNone) {
   out = Open(Path("none.gpkg"));
   ASSERT_TRUE(out);
   const OGRSpatialReference* srs = out->GetLayer(0)->GetSpatialRef();
-  EXPECT_TRUE(srs == nullptr || srs->GetAuthorityCode(nullptr) == nullptr);
+  // None, and not GeoPackage's undefined geographic one, which GIS programs
+  // read as latitude and longitude.
+  EXPECT_TRUE(srs == nullptr ||
+              (srs->GetAuthorityCode(nullptr) == nullptr && !srs->IsGeographic()));
 }
 
 // The inverse of the maps that bend lines bends them too: a dataset of
