@@ -64,13 +64,13 @@ std::unique_ptr<OGRGeometry> Wkt(const char* wkt) {
 // The measured dataset: a GeoPackage with Greek layer and field names,
 // polygons with holes, multi-geometries, 3-D lines, points, an arc and a
 // table without geometry.
-struct LayerSpec {
+struct FixtureLayer {
   const char* name;
   OGRwkbGeometryType type;
   std::vector<std::pair<GIntBig, const char*>> features;  // FID, WKT
 };
 
-const std::vector<LayerSpec> kLayers = {
+const std::vector<FixtureLayer> kLayers = {
     {"οικόπεδα",
      wkbPolygon,
      {{7,
@@ -94,7 +94,7 @@ const std::vector<LayerSpec> kLayers = {
     {"ιδιοκτήτες", wkbNone, {{4, nullptr}, {9, nullptr}}},
 };
 
-void WriteFeatures(OGRLayer& layer, const LayerSpec& spec) {
+void WriteFeatures(OGRLayer& layer, const FixtureLayer& fixture) {
   OGRFieldDefn code("κωδικός", OFTString);
   code.SetWidth(20);
   OGRFieldDefn area("εμβαδόν", OFTReal);
@@ -103,7 +103,7 @@ void WriteFeatures(OGRLayer& layer, const LayerSpec& spec) {
   for (OGRFieldDefn* f : {&code, &area, &floors, &date})
     ASSERT_EQ(layer.CreateField(f), OGRERR_NONE);
   int k = 0;
-  for (const auto& [fid, wkt] : spec.features) {
+  for (const auto& [fid, wkt] : fixture.features) {
     OGRFeature f(layer.GetLayerDefn());
     f.SetFID(fid);
     f.SetField(0, (std::string("Α-") + std::to_string(fid)).c_str());
@@ -211,10 +211,10 @@ class Datasets : public testing::FolderTest {
     Dataset ds(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(
         Path("measured.gpkg").toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
     ASSERT_TRUE(ds);
-    for (const LayerSpec& spec : kLayers) {
-      OGRLayer* layer = ds->CreateLayer(spec.name, nullptr, spec.type, nullptr);
+    for (const FixtureLayer& fixture : kLayers) {
+      OGRLayer* layer = ds->CreateLayer(fixture.name, nullptr, fixture.type, nullptr);
       ASSERT_NE(layer, nullptr);
-      WriteFeatures(*layer, spec);
+      WriteFeatures(*layer, fixture);
     }
   }
 
