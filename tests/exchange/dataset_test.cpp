@@ -702,9 +702,9 @@ TEST_F(Datasets, TheInverseBringsTheDatasetBack) {
 }
 
 // The refusals: options of a points file (2), an output OGR is not asked to
-// write (2), a piece that cannot be followed within the tolerance or that
-// reaches the map's fold (3), a points file refused as it always was (3);
-// nothing written by any.
+// write (2), several layers into GeoJSON (4), a piece that cannot be followed within the tolerance
+// or that reaches the map's fold (3), a points file refused as it always was (3); nothing written
+// by any.
 TEST_F(Datasets, RefusalsLeaveNothingWritten) {
   ASSERT_TRUE(testing::WriteBytes(Path("bad.txt"), "1 1500 2300\n2 x y\n"));
   struct Case {
@@ -742,6 +742,10 @@ TEST_F(Datasets, RefusalsLeaveNothingWritten) {
   r = Transform("affine", "@measured.gpkg", "@out.kml", {"--crs", "EPSG:2100"});
   EXPECT_EQ(r.exitCode, 2) << r.err.constData();
   EXPECT_TRUE(r.err.contains("written as .gpkg, .geojson or .shp")) << r.err.constData();
+  // GeoJSON holds one layer: the dataset is not written.
+  r = Transform("affine", "@measured.gpkg", "@out.geojson", {"--crs", "EPSG:2100"});
+  EXPECT_EQ(r.exitCode, 4) << r.err.constData();
+  EXPECT_TRUE(r.err.contains("GeoJSON holds one layer")) << r.err.constData();
   r = Transform("affine", "@measured.gpkg", "-");
   EXPECT_EQ(r.exitCode, 2) << r.err.constData();
   // A points file with a bad line is no dataset.
