@@ -12,6 +12,8 @@ const char* const kBatchUsage =
     "                         REPORT|--json\n"
     "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
     "                         [--xy-columns I,J] [--crs CRS] INPUT [OUTPUT]\n"
+    "       coordconv2d-batch --model M --transform DATASET [--inverse] [--crs CRS]\n"
+    "                         [--tolerance T] INPUT OUTPUT\n"
     "       coordconv2d-batch --model rigid|similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
@@ -76,6 +78,15 @@ const char* const kBatchUsage =
     "                      written as a GIS layer, and GeoJSON and KML, which\n"
     "                      are in WGS84, need it\n"
     "  --export FORMAT     proj, pdal or worldfile\n"
+    "\n"
+    "A DATASET that OGR reads (GeoPackage, Shapefile, GeoJSON, ...) is\n"
+    "transformed whole into OUTPUT (.gpkg, .geojson or .shp; several layers into\n"
+    "a .shp make a folder of that name): every layer, feature and attribute\n"
+    "kept, every vertex on its image, edges densified under the models that\n"
+    "bend straight lines, in --crs or the #CRS of INPUT.\n"
+    "\n"
+    "  --tolerance T       the largest distance of a densified edge or arc from\n"
+    "                      its image, in OUTPUT's units (default 0.001)\n"
     "\n"
     "Exit status: 0 report written (with --json: the JSON printed); 1 solution\n"
     "rejected, no report; 2 usage error (among them an output that names an\n"
@@ -445,6 +456,40 @@ QString PaletteExpandedText(const QString& scan) {
 
 QString WorldFileNotWrittenText(const QString& worldFile, const QString& reason) {
   return QStringLiteral("the world file %1 was not written: %2").arg(worldFile, reason);
+}
+
+// --- The datasets ----------------------------------------------------------
+
+QString ToleranceText() {
+  return QStringLiteral("--tolerance needs a positive number, in the output's units (e.g. 0.001)");
+}
+
+QString NotWithDatasetText(const QString& option) {
+  return QStringLiteral("%1 cannot be used with a GIS dataset").arg(option);
+}
+
+QString DatasetNeedsOutputText() {
+  return QStringLiteral(
+      "a GIS dataset is written to a file: give OUTPUT (.gpkg, .geojson or .shp)");
+}
+
+QString DatasetOutputNameText(const QString& path) {
+  return QStringLiteral("%1: a GIS dataset is written as .gpkg, .geojson or .shp").arg(path);
+}
+
+QString DatasetNotWrittenText(const QString& path, const QString& reason) {
+  return QStringLiteral("the dataset %1 was not written: %2").arg(path, reason);
+}
+
+QString DatasetRefusedText(const QString& path, const QString& reason) {
+  return QStringLiteral("%1 was not transformed: %2").arg(path, reason);
+}
+
+QString DatasetWithoutCrsText(const QString& path) {
+  return QStringLiteral(
+             "%1 has no reference system: give --crs (e.g. EPSG:2100) or a control file "
+             "with #CRS")
+      .arg(path);
 }
 
 }  // namespace coordconv

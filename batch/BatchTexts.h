@@ -130,5 +130,17 @@ QString WarpProgressText(const QString& output, int percent);
 QString WarpNotWrittenText(const QString& output, const QString& reason);
 QString PaletteExpandedText(const QString& scan);
 QString WorldFileNotWrittenText(const QString& worldFile, const QString& reason);
+// --- The datasets ----------------------------------------------------------
+
+// --tolerance: a positive number of the output's units.
+QString ToleranceText();
+// An option of the points file that a dataset does not take.
+QString NotWithDatasetText(const QString& option);
+QString DatasetNeedsOutputText();
+QString DatasetOutputNameText(const QString& path);
+QString DatasetNotWrittenText(const QString& path, const QString& reason);
+QString DatasetRefusedText(const QString& path, const QString& reason);
+// The output written without a reference system.
+QString DatasetWithoutCrsText(const QString& path);
 
 }  // namespace coordconv

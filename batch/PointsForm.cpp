@@ -1,6 +1,7 @@
 #include "batch/PointsForm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -14,10 +15,12 @@
 #include "adjust/Solution.h"
 #include "batch/Arguments.h"
 #include "batch/BatchTexts.h"
+#include "batch/DatasetForm.h"
 #include "batch/Roles.h"
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/TransformPoints.h"
+#include "exchange/Dataset.h"
 #include "exchange/Exchange.h"
 #include "input/ReadControlFile.h"
 #include "pointfile/Export.h"
@@ -41,6 +44,9 @@ struct PointsOptions {
   QString reference;  // --reference, with --measured in place of INPUT
   QString measured;
   RoleRequest roles;
+  // A GIS dataset in place of the points file.
+  double tolerance = 0.001;
+  bool decimalsGiven = false;
 };
 
 std::optional<int> SmallInteger(const QString& text, int low, int high) {
@@ -55,7 +61,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       QStringList{QStringLiteral("--model"),      QStringLiteral("--transform"),
                   QStringLiteral("--export"),     QStringLiteral("--decimals"),
                   QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
-                  QStringLiteral("--reference"),  QStringLiteral("--measured")} +
+                  QStringLiteral("--reference"),  QStringLiteral("--measured"),
+                  QStringLiteral("--tolerance")} +
       RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
@@ -101,6 +108,14 @@ bool Parse(const QStringList& args, PointsOptions& o) {
         Complain(UnknownExportFormatText(*value));
         return false;
       }
+    } else if (name == QStringLiteral("--tolerance")) {
+      bool ok = false;
+      const double t = value->toDouble(&ok);
+      if (!ok || !(t > 0.0) || !std::isfinite(t)) {
+        Complain(ToleranceText());
+        return false;
+      }
+      o.tolerance = t;
     } else if (name == QStringLiteral("--decimals")) {
       const std::optional<int> k = SmallInteger(*value, 0, pointfile::kMaxDecimals);
       if (!k) {
@@ -108,6 +123,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
         return false;
       }
       o.decimals = *k;
+      o.decimalsGiven = true;
     } else {
       const QStringList pair = value->split(u',');
       const std::optional<int> x = pair.size() == 2 ? SmallInteger(pair[0], 1, 1000) : std::nullopt;
@@ -218,8 +234,10 @@ bool Parse(const QStringList& args, PointsOptions& o) {
     }
     return OutputsApart(inputFiles, outputFiles);
   }
+  // A GIS dataset's GeoJSON is in the reference system and needs no CRS.
   if (const std::optional<exchange::LayersFormat> format = exchange::PointFileFormatOf(o.output);
-      format && exchange::NeedsCrs(*format) && o.crs.isEmpty()) {
+      format && exchange::NeedsCrs(*format) && o.crs.isEmpty() &&
+      !exchange::IsDataset(pointsFile)) {
     Complain(PointsOutputNeedsCrsText(o.output));
     return false;
   }
@@ -283,10 +301,10 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   TerminalWindowing w(QString(), nullptr, stderr);
   // Files of any size, as the other forms read them: the control block
   // stands in place of the point table where the file is larger.
-  if (!(o.reference.isEmpty()
-            ? ReadControlFile(s, w, RecordLimit::Unlimited)
-            : ReadControlLists(s, w, o.reference, o.measured, RecordLimit::Unlimited)))
-    return 3;
+  const ReadOutcome read = o.reference.isEmpty() ? ReadControlFile(s, w, RecordLimit::Unlimited)
+                                                 : ReadControlLists(s, w, o.reference, o.measured,
+                                                                    RecordLimit::Unlimited);
+  if (!read) return 3;
   if (!RolesNameControlPoints(s, o.roles)) return 2;
   if (!EveryPointHasASigma(s, o.roles)) return 3;
   if (!o.reference.isEmpty() && !ListsHaveAPointInCommon(s, o.reference, o.measured)) return 1;
@@ -313,6 +331,16 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   request.crs = o.crs;
   const Expected<PointsWritten, PointsRefusal> outcome = TransformPointsFile(s, request);
   if (outcome) return 0;
+  // What the point-file reader refuses may be a GIS dataset (whose output
+  // the point layer's writer may have refused first: a GeoJSON without a CRS).
+  if (outcome.error().fault == PointsFault::BadLine ||
+      outcome.error().fault == PointsFault::CannotRead ||
+      outcome.error().fault == PointsFault::CannotWrite) {
+    const DatasetArguments dataset{o.points,      o.output,    o.crs.isEmpty() ? read.crs : o.crs,
+                                   o.inverse,     o.tolerance, o.decimalsGiven,
+                                   o.xColumn != 0};
+    if (const std::optional<int> status = RunDatasetForm(s, dataset)) return *status;
+  }
   switch (outcome.error().fault) {
     case PointsFault::SameFile:
       Complain(OutputIsInputText());
