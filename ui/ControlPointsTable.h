@@ -92,7 +92,11 @@ class ControlPointsModel : public QAbstractTableModel {
   struct Figures {
     const PointAnalysis* fit = nullptr;       // in the fit
     const CheckPointResult* check = nullptr;  // a check point
+    const NewPointAnalysis* left = nullptr;   // left out, transformed as a new point
   };
+  // The σ a point takes in the fit: its own, else the common one; and
+  // whether it is its own.
+  std::optional<double> SigmaOf(int row, bool* own = nullptr) const;
   Mark MarkOf(int row) const;
   std::optional<double> Value(int row, int column) const;
   QVariant Text(int row, int column) const;
