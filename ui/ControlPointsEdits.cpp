@@ -60,6 +60,12 @@ void ControlPointsWindow::SetSigma(std::optional<double> sigma) {
 }
 
 void ControlPointsWindow::SetPointSigma(std::size_t index, std::optional<double> sigma) {
+  if (sigma &&
+      (*sigma < points_texts::kLeastPlausibleSigma || *sigma > points_texts::kMostPlausibleSigma) &&
+      !AskProgramQuestion(
+          this, points_texts::SigmaImplausible(
+                    QString::number(*sigma, 'g', 12).replace(u'.', windowing_.DecimalSeparator()))))
+    return;
   session_.SetPointSigma(index, sigma);
   AskCommonSigma();
 }

@@ -346,7 +346,10 @@ bool ControlPointsModel::setData(const QModelIndex& index, const QVariant& value
   }
   if (index.column() == kSigma) {
     const Expected<std::optional<double>, EntryFault> parsed = ParseSigma(value.toString());
-    if (!parsed) return false;
+    if (!parsed) {
+      if (sigmaRefusal_) sigmaRefusal_(parsed.error());
+      return false;
+    }
     const std::optional<double>& sigma = *parsed;
     const auto row = static_cast<std::size_t>(index.row());
     if (session_->Block().control[row].sigma != sigma && sigmaRequest_) sigmaRequest_(row, sigma);

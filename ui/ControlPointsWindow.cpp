@@ -202,6 +202,10 @@ void ControlPointsWindow::Build() {
       [this](std::size_t index, const ControlPair& point) { return EditPoint(index, point); });
   model_->SetSigmaRequest(
       [this](std::size_t index, std::optional<double> sigma) { SetPointSigma(index, sigma); });
+  model_->SetSigmaRefusal([this](EntryFault fault) {
+    SetStatus(fault == EntryFault::NotPositive ? points_texts::SigmaNotPositive()
+                                               : points_texts::SigmaNotNumber());
+  });
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(ControlPointsModel::kSortRole);

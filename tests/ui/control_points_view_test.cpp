@@ -137,10 +137,30 @@ TEST_F(ControlPointsViewTest, AnImplausibleSigmaIsAskedAboutFirst) {
     EXPECT_FALSE(fault->isVisible());
   }
   // Within the range nothing is asked.
-  DialogScript none;
-  TypeSigma(QStringLiteral("0,02"));
-  EXPECT_TRUE(none.seen.empty());
-  EXPECT_EQ(window->Session().Sigma(), std::optional<double>(0.02));
+  {
+    DialogScript none;
+    TypeSigma(QStringLiteral("0,02"));
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_EQ(window->Session().Sigma(), std::optional<double>(0.02));
+  }
+
+  // A point's own σ in its cell: the same refusals, told on the status
+  // line, and the same question.
+  const QModelIndex cell = Cell(kFarPoint, Column::kSigma);
+  const std::size_t row = *FindControlPoint(window->Session().Block(), kFarPoint);
+  const std::pair<const char*, QString> refused[] = {{"0", points_texts::SigmaNotPositive()},
+                                                     {"x", points_texts::SigmaNotNumber()}};
+  for (const auto& [typed, reason] : refused) {
+    EXPECT_FALSE(window->Table().model()->setData(cell, QString::fromLatin1(typed), Qt::EditRole));
+    EXPECT_EQ(window->StatusText(), reason) << typed;
+  }
+  DialogScript asked;
+  asked.Then(DialogScript::PressNo());
+  EXPECT_TRUE(window->Table().model()->setData(cell, QStringLiteral("1e-9"), Qt::EditRole));
+  ASSERT_TRUE(asked.Done());
+  ASSERT_EQ(asked.seen.size(), 1u);
+  EXPECT_EQ(asked.seen[0].text, points_texts::SigmaImplausible(QStringLiteral("1e-09")));
+  EXPECT_FALSE(window->Session().Block().control[row].sigma.has_value());
 }
 
 // A point given a σ of its own while the others have none: the window asks
