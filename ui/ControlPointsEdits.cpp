@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -38,6 +40,20 @@ void ControlPointsWindow::SetSelectedRoles(Role role) {
       roles[static_cast<std::size_t>(r)] = role;
   session_.SetRoles(roles,
                     points_texts::RolesStep(rows.size(), points_texts::WindowRoleName(role)));
+}
+
+void ControlPointsWindow::AddCommand(QAction* action) {
+  if (more_ == nullptr) {
+    more_ = new QPushButton(points_texts::MoreButton(), this);
+    more_->setObjectName(QStringLiteral("More"));
+    more_->setToolTip(points_texts::MoreTip());
+    more_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    more_->setMenu(new QMenu(more_));
+    outputsRow_->addWidget(more_);
+    setTabOrder(save_, more_);
+  }
+  action->setParent(more_->menu());
+  more_->menu()->addAction(action);
 }
 
 bool ControlPointsWindow::SelectPoint(std::int32_t id) {

@@ -254,12 +254,14 @@ QString SigmaImplausible(const QString& sigma) {
 QString CommonSigmaTitle() { return QStringLiteral("Κοινή σ"); }
 QString CommonSigmaPrompt(std::size_t own, std::size_t without) {
   return QStringLiteral(
-             "%1 σημεία έχουν δική τους σ και %2 καμία. Ποια σ να πάρουν όσα δεν έχουν δική "
+             "Σημεία με δική τους σ: %1· χωρίς: %2. Ποια σ να πάρουν τα σημεία χωρίς δική "
              "τους;\nΠροτείνεται το σημερινό σ0 της προσαρμογής.")
       .arg(own)
       .arg(without);
 }
 QString CommonSigmaTake() { return QStringLiteral("Ισχύει"); }
+QString MoreButton() { return QStringLiteral("Άλλα"); }
+QString MoreTip() { return QStringLiteral("Οι άλλες εργασίες του παραθύρου με τα σημεία του."); }
 QString SimilarityScaleName() { return QStringLiteral("A2 = B3"); }
 QString SimilarityRotationName() { return QStringLiteral("B2 = -A3"); }
 QString OwnSigmaTip() { return QStringLiteral("Η σ του σημείου."); }

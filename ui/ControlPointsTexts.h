@@ -219,6 +219,9 @@ QString CommonSigmaTake();
 // The tip of a σ cell: the point's own, or the common one it takes.
 QString OwnSigmaTip();
 QString CommonSigmaTip();
+// The button of the further commands, and its tip.
+QString MoreButton();
+QString MoreTip();
 // The similarity's a and b in the correlations, as the results name them.
 QString SimilarityScaleName();
 QString SimilarityRotationName();

@@ -79,6 +79,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   b->setToolTip(tip);
   // Enter presses a focused button, as Space does.
   b->setAutoDefault(true);
+  // Its caption whole: the window is as wide as its buttons need.
+  b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   return b;
 }
 

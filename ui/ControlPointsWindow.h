@@ -30,6 +30,7 @@
 #include "commands/ControlPointsSession.h"
 #include "state/ProgramState.h"
 
+class QAction;
 class QComboBox;
 class QDialog;
 class QHBoxLayout;
@@ -114,6 +115,12 @@ class ControlPointsWindow : public QWidget {
   // of the undo history; a refusal is told on the status line. Returns
   // whether the edit was taken.
   bool EditPoint(std::size_t index, const ControlPair& point);
+  // Another command of the window, in the menu of the button "Άλλα" after
+  // the outputs' (the report, the PDF, the export, the input file), which
+  // comes with the first; the window takes the action over.
+  void AddCommand(QAction* action);
+  // That button; null until a command is added.
+  QPushButton* MoreButton() { return more_; }
   // Makes the row of the control point with identifier `id` the current
   // and only selected one, scrolled into view; returns whether there is
   // such a point.
@@ -198,6 +205,7 @@ class ControlPointsWindow : public QWidget {
   QLineEdit* sigma_ = nullptr;
   QLabel* sigmaFault_ = nullptr;
   QHBoxLayout* outputsRow_ = nullptr;
+  QPushButton* more_ = nullptr;
   QPushButton* correlations_ = nullptr;
   QDialog* correlationWindow_ = nullptr;
   QTableWidget* correlationTable_ = nullptr;

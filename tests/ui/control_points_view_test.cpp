@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QAction>
 #include <QComboBox>
 #include <QFont>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -87,8 +89,16 @@ class ControlPointsViewTest : public testing::MainWindowTest {
 
 // At the size the window takes on a 1024×768 screen, and at the least it
 // allows, every button and the model list show their whole captions, and
-// the window asks no more room than the screen has.
+// the window asks no more room than the screen has, even with two commands
+// more.
 TEST_F(ControlPointsViewTest, EveryCommandIsWholeOnASmallScreen) {
+  // Further commands go into the menu of one button.
+  EXPECT_EQ(window->MoreButton(), nullptr);
+  for (const char* caption : {"Μετασχηματισμός σχεδίου…", "Γεωαναφορά σάρωσης…"})
+    window->AddCommand(new QAction(QString::fromUtf8(caption)));
+  ASSERT_NE(window->MoreButton(), nullptr);
+  ASSERT_NE(window->MoreButton()->menu(), nullptr);
+  EXPECT_EQ(window->MoreButton()->menu()->actions().size(), 2);
   const QSize sizes[] = {QSize(942, 706), window->minimumSize()};
   EXPECT_LE(window->minimumSizeHint().width(), 942);
   EXPECT_LE(window->minimumSizeHint().height(), 706);
