@@ -230,6 +230,32 @@ TEST_F(ControlPointsViewTest, PointsWithoutTheirOwnSigmaTakeTheCommonOne) {
   EXPECT_TRUE(none.seen.empty());
 }
 
+// Figures of any size fit their columns: from a million up in four
+// significant digits and a power of ten, the column widened to them.
+TEST_F(ControlPointsViewTest, FiguresOfAnySizeFitTheirColumns) {
+  DialogScript script;
+  script.Then(DialogScript::PressYes());
+  TypeSigma(QStringLiteral("1e-9"));
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(window->Session().Current().has_value());
+  QTRY_VERIFY(!window->Busy());
+  const Solution& s = *window->Session().Current();
+  bool large = false;
+  for (const PointAnalysis& p : s.points) {
+    SCOPED_TRACE(p.id);
+    ASSERT_TRUE(p.wX.has_value());
+    const QString shown = Shown(p.id, Column::kWx);
+    if (std::abs(*p.wX) >= 1e6) {
+      large = true;
+      EXPECT_EQ(shown, QString::number(*p.wX, 'g', 4));
+    }
+    EXPECT_LE(shown.size(), 10);
+    EXPECT_GE(window->Table().columnWidth(Column::kWx),
+              window->Table().fontMetrics().horizontalAdvance(shown));
+  }
+  EXPECT_TRUE(large) << "w = v / σ in the millions";
+}
+
 // The current row's point is ringed in the picture and, zoomed, brought to
 // the middle of the view; a click on a point makes its row the current
 // one. Zoomed in, the legend stays at the foot of the view as it is
