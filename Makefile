@@ -119,11 +119,12 @@ fuzz: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_bench coordconv_window_bench \
-	  coordconv_exchange_bench coordconv_pdf_bench coordconv2d-batch
+	  coordconv_exchange_bench coordconv_pdf_bench coordconv_picture_bench coordconv2d-batch
 	./$(BENCH_BUILD)/bench/coordconv_bench $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_window_bench $(BENCH_ARGS)
 	./$(BENCH_BUILD)/bench/coordconv_exchange_bench $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_pdf_bench $(BENCH_ARGS)
+	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_picture_bench $(BENCH_ARGS)
 
 # The digitizing window on a 280 Mpx scan, with and without overviews; the
 # scans are made once in $(BENCH_BUILD)/bench/scans.

@@ -10,6 +10,7 @@
 #include <QPolygonF>
 
 #include "output/AnalysisLines.h"
+#include "plot/LabelPlacement.h"
 #include "plot/PictureTexts.h"
 
 namespace coordconv {
@@ -158,16 +159,7 @@ struct Scales {
   QString ellipseText;
 };
 
-// Measured coordinates to the device: x to the right, y up, one scale s.
-// The centre is taken half-way in double before any product, so that
-// national-grid coordinates keep their digits.
-struct Mapping {
-  double s = 1.0, midX = 0.0, midY = 0.0;
-  QPointF centre;
-  QPointF operator()(double x, double y) const {
-    return QPointF(centre.x() + (x - midX) * s, centre.y() - (y - midY) * s);
-  }
-};
+using Mapping = PictureMapping;
 
 // The mapping that puts every finite point of `a` into `room`, with `inner`
 // left free at each side for the labels.
@@ -195,8 +187,8 @@ Mapping FitInto(const Solution& a, const QRectF& room, double inner) {
   Mapping m;
   const double width = std::max(room.width() - 2.0 * inner, 1.0);
   const double height = std::max(room.height() - 2.0 * inner, 1.0);
-  m.s = std::min(width / extentX, height / extentY);
-  if (!(m.s > 0.0) || !std::isfinite(m.s)) m.s = 1.0;
+  m.scale = std::min(width / extentX, height / extentY);
+  if (!(m.scale > 0.0) || !std::isfinite(m.scale)) m.scale = 1.0;
   m.midX = minX + 0.5 * (maxX - minX);
   m.midY = minY + 0.5 * (maxY - minY);
   m.centre = room.center();
@@ -343,24 +335,19 @@ int Flow(const std::vector<BandItem>& items, double width, double rowHeight, dou
   return rows;
 }
 
-double Overlap(const std::vector<QRectF>& rects, const QRectF& r) {
-  double area = 0.0;
-  for (const QRectF& t : rects) {
-    const QRectF both = r.intersected(t);
-    area += both.width() * both.height();
-  }
-  return area;
-}
+// A point's label as the picture writes it.
+struct Label {
+  QString text;
+  QPointF centre;
+  QColor colour;
+  bool always = false;
+};
 
-// The control points' symbols, then each label at the corner of its point
-// where it covers least of the labels placed before it and of the symbols.
-// Where points crowd so that a label would lie mostly on others, it is left
-// out, unless its point is suspect or weakly controlled: the picture stays
-// readable, and the lines name those points anyway.
+// The control points' symbols, the suspect ones red and the weakly
+// controlled ringed; their labels are asked for in `labels`.
 void DrawControlPoints(const Canvas& c, const Solution& a, const Mapping& at,
-                       const QRectF& drawing) {
+                       std::vector<QRectF>& symbols, std::vector<Label>& labels) {
   QPainter& p = c.painter;
-  std::vector<QRectF> symbols, labels;
   for (const PointAnalysis& pt : a.points) {
     if (!Finite(pt.x, pt.y)) continue;
     const QPointF centre = at(pt.x, pt.y);
@@ -368,45 +355,60 @@ void DrawControlPoints(const Canvas& c, const Solution& a, const Mapping& at,
     ControlSymbol(p, centre, c.marker, pt.suspect ? kSuspect : Qt::white);
     symbols.emplace_back(centre.x() - c.marker, centre.y() - c.marker, 2.0 * c.marker,
                          2.0 * c.marker);
+    labels.push_back(
+        {QString::number(pt.id), centre, pt.suspect ? kSuspect : kInk, pt.suspect || pt.Weak()});
   }
-  // The marked points first, so that theirs are the labels that stand.
-  std::vector<const PointAnalysis*> order;
-  for (const PointAnalysis& pt : a.points)
-    if (pt.suspect || pt.Weak()) order.push_back(&pt);
-  for (const PointAnalysis& pt : a.points)
-    if (!pt.suspect && !pt.Weak()) order.push_back(&pt);
-  for (const PointAnalysis* pt : order) {
-    if (!Finite(pt->x, pt->y)) continue;
-    const QPointF centre = at(pt->x, pt->y);
-    const QString label = QString::number(pt->id);
-    const double w = c.fm.horizontalAdvance(label), h = c.fm.height(), d = c.marker + 1.0;
-    const QRectF corners[] = {QRectF(centre.x() + d, centre.y() - d - h, w, h),
-                              QRectF(centre.x() - d - w, centre.y() - d - h, w, h),
-                              QRectF(centre.x() + d, centre.y() + d, w, h),
-                              QRectF(centre.x() - d - w, centre.y() + d, w, h)};
-    const QRectF* best = nullptr;
-    double least = 0.0;
-    for (const QRectF& r : corners) {
-      // A corner that leaves the drawing is the last choice: it is clipped.
-      const double outside = drawing.contains(r) ? 0.0 : 16.0 * w * h;
-      const double cost = 4.0 * Overlap(labels, r) + Overlap(symbols, r) + outside;
-      if (best == nullptr || cost < least) {
-        least = cost;
-        best = &r;
-      }
-    }
-    const bool marked = pt->suspect || pt->Weak();
-    if (!marked && Overlap(labels, *best) > 0.25 * w * h) continue;
-    labels.push_back(*best);
-    p.setPen(pt->suspect ? kSuspect : kInk);
-    p.drawText(QPointF(best->left(), best->top() + c.fm.ascent()), label);
+}
+
+// The labels beside their points, none over another: those that must stand
+// (suspect, weak, check points) first, then the points left out and the
+// new points outside the control area, then the rest, as long as there is
+// room in `frame`. The lines and the table name every point anyway.
+void DrawLabels(const Canvas& c, const std::vector<Label>& labels,
+                const std::vector<QRectF>& symbols, const QRectF& frame) {
+  std::vector<std::size_t> order(labels.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::size_t k) { return labels[k].colour != kInk; });
+  std::vector<LabelRequest> requests;
+  requests.reserve(labels.size());
+  const double h = c.fm.height();
+  for (const std::size_t k : order)
+    requests.push_back(
+        {labels[k].centre, QSizeF(c.fm.horizontalAdvance(labels[k].text), h), labels[k].always});
+  const std::vector<std::optional<QRectF>> places =
+      PlaceLabels(requests, frame, c.marker + 1.0, symbols);
+  QPainter& p = c.painter;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    if (!places[j]) continue;
+    const Label& label = labels[order[j]];
+    // A label that must stand may lie over symbols: on a ground of its own.
+    if (label.always)
+      p.fillRect(places[j]->adjusted(-1.0, 0.0, 1.0, 0.0), QColor(255, 255, 255, 210));
+    p.setPen(label.colour);
+    p.drawText(QPointF(places[j]->left(), places[j]->top() + c.fm.ascent()), label.text);
   }
+}
+
+// The chosen point, ringed.
+void DrawHighlight(const Canvas& c, const Solution& a, const Mapping& at, std::int32_t id) {
+  const auto ring = [&](double x, double y) {
+    if (!Finite(x, y)) return;
+    QPainter& p = c.painter;
+    p.setPen(QPen(kInk, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(at(x, y), 2.6 * c.marker, 2.6 * c.marker);
+  };
+  for (const PointAnalysis& pt : a.points)
+    if (pt.id == id) ring(pt.x, pt.y);
+  for (const NewPointAnalysis& np : a.newPoints)
+    if (np.id == id) ring(np.x, np.y);
 }
 
 // The control area, the new points and the residuals, beneath the control
 // points.
 void DrawBackground(const Canvas& c, const Solution& a, const Mapping& at, const QPolygonF& hull,
-                    double pixelsPerResidual) {
+                    double pixelsPerResidual, std::vector<Label>& labels) {
   QPainter& p = c.painter;
   if (hull.size() >= 3) {
     QPolygonF shape;
@@ -419,11 +421,7 @@ void DrawBackground(const Canvas& c, const Solution& a, const Mapping& at, const
     if (np.kind != NewPointAnalysis::Kind::New || !Finite(np.x, np.y)) continue;
     const QPointF centre = at(np.x, np.y);
     NewSymbol(p, centre, c.marker, !np.inside);
-    if (!np.inside) {
-      p.setPen(kOutside);
-      p.drawText(QPointF(centre.x() + c.marker + 2.0, centre.y() + c.fm.ascent() + 1.0),
-                 QString::number(np.id));
-    }
+    if (!np.inside) labels.push_back({QString::number(np.id), centre, kOutside, false});
   }
   if (pixelsPerResidual > 0.0)
     for (const PointAnalysis& pt : a.points) {
@@ -445,7 +443,7 @@ void DrawEllipses(const Canvas& c, const Solution& a, const Mapping& at, double 
   for (const NewPointAnalysis& np : a.newPoints) {
     if (!np.ellipse || !Finite(np.x, np.y)) continue;
     const NewPointAnalysis::Ellipse& e = *np.ellipse;
-    const double ra = e.a * factor * at.s, rb = e.b * factor * at.s;
+    const double ra = e.a * factor * at.scale, rb = e.b * factor * at.scale;
     if (!Finite(ra, rb) || !std::isfinite(e.thetaGon) || !(ra > 0.0)) continue;
     p.save();
     p.translate(at(np.x, np.y));
@@ -460,7 +458,8 @@ void DrawEllipses(const Canvas& c, const Solution& a, const Mapping& at, double 
 // points with their discrepancies, drawn as the residuals are, and the
 // points left out.
 void DrawOutOfTheFit(const Canvas& c, const Solution& a, const Mapping& at,
-                     double pixelsPerResidual) {
+                     double pixelsPerResidual, std::vector<QRectF>& symbols,
+                     std::vector<Label>& labels) {
   QPainter& p = c.painter;
   if (pixelsPerResidual > 0.0)
     for (const CheckPointResult& cp : a.checkPoints) {
@@ -477,19 +476,24 @@ void DrawOutOfTheFit(const Canvas& c, const Solution& a, const Mapping& at,
       CheckSymbol(p, centre, c.marker);
     else
       ExcludedSymbol(p, centre, c.marker);
-    p.setPen(check ? kCheck : kExcluded);
-    p.drawText(QPointF(centre.x() + c.marker + 2.0, centre.y() + c.fm.ascent() + 1.0),
-               QString::number(np.id));
+    symbols.emplace_back(centre.x() - c.marker, centre.y() - c.marker, 2.0 * c.marker,
+                         2.0 * c.marker);
+    labels.push_back({QString::number(np.id), centre, check ? kCheck : kExcluded, check});
   }
 }
 
 }  // namespace
 
-void PaintAnalysis(QPainter& painter, const QRectF& area, const Solution& a, QChar decimalSeparator,
-                   const PictureOptions& options) {
-  if (!(area.width() > 0.0 && area.height() > 0.0)) return;
+PictureMapping PaintAnalysis(QPainter& painter, const QRectF& area, const Solution& a,
+                             QChar decimalSeparator, const PictureOptions& options,
+                             const PictureView& view) {
+  if (!(area.width() > 0.0 && area.height() > 0.0)) return {};
+  // What is seen of the picture: all of it, or the part of a zoomed one in
+  // its view.
+  const QRectF seen = view.visible ? view.visible->intersected(area) : area;
+  if (!(seen.width() > 0.0 && seen.height() > 0.0)) return {};
   painter.save();
-  painter.setClipRect(area);
+  painter.setClipRect(seen);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(area, Qt::white);
   painter.setPen(QPen(kFrame, 1.0));
@@ -537,21 +541,28 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const Solution& a, QCh
   // The band of scale bars and legend entries: laid out first with the
   // longest bars, so that the drawing gets the rest of the height.
   Scales scales;
-  scales.longest = std::clamp(0.22 * area.width(), 2.0 * lh, 8.0 * lh);
+  scales.longest = std::clamp(0.22 * seen.width(), 2.0 * lh, 8.0 * lh);
   const std::vector<BandItem> items = BandItems(canvas, shown, a.exact, scales);
   std::vector<Placed> placed;
-  const double bandWidth = area.width() - 2.0 * pad, rowHeight = 1.2 * lh, gap = lh;
+  const double bandWidth = seen.width() - 2.0 * pad, rowHeight = 1.2 * lh, gap = lh;
   const double bandHeight = Flow(items, bandWidth, rowHeight, gap, placed) * rowHeight;
-  const double bandTop = area.bottom() - pad - bandHeight;
-
-  // The drawing, with room around the points for their labels.
+  // The band at the foot of what is seen, the drawing above it in the
+  // whole area.
+  const double bandTop = seen.bottom() - pad - bandHeight;
+  const double drawingBottom = area.bottom() - pad - bandHeight - pad;
   const QRectF drawing(area.left() + pad, area.top() + pad, area.width() - 2.0 * pad,
-                       bandTop - pad - area.top() - pad);
-  const Mapping at = FitInto(a, drawing, 1.5 * lh);
+                       drawingBottom - area.top() - pad);
+  // Room around the points for their labels and for the largest ellipse.
+  const double ellipseRoom = std::max(0.05 * std::min(drawing.width(), drawing.height()), 0.8 * lh);
+  const Mapping at = FitInto(a, drawing, std::max(1.5 * lh, shown.ellipses ? ellipseRoom : 0.0));
+  // What of the drawing is seen, above the band.
+  const QRectF frame =
+      drawing.intersected(QRectF(seen.left() + pad, seen.top() + pad, seen.width() - 2.0 * pad,
+                                 std::max(bandTop - pad - seen.top() - pad, 0.0)));
 
   // The bars at their round lengths.
-  const double pointUnits = RoundLength(scales.longest / at.s);
-  scales.pointBar = pointUnits * at.s;
+  const double pointUnits = RoundLength(scales.longest / at.scale);
+  scales.pointBar = pointUnits * at.scale;
   scales.pointLength = LengthText(pointUnits, decimalSeparator);
   if (shown.vectors) {
     const double target = std::max(0.1 * std::min(drawing.width(), drawing.height()), 1.2 * lh);
@@ -563,8 +574,8 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const Solution& a, QCh
   }
   if (shown.ellipses) {
     // The largest ellipse about half as long as the largest residual drawn.
-    const double target = std::max(0.05 * std::min(drawing.width(), drawing.height()), 0.8 * lh);
-    scales.ellipseFactor = RoundLength(target / (amax * at.s));
+    const double target = ellipseRoom;
+    scales.ellipseFactor = RoundLength(target / (amax * at.scale));
     scales.ellipseText = LengthText(scales.ellipseFactor, decimalSeparator);
   }
   // Again with the bars as they are, never in more rows than before; the
@@ -572,16 +583,30 @@ void PaintAnalysis(QPainter& painter, const QRectF& area, const Solution& a, QCh
   const double bandShift = bandHeight - Flow(items, bandWidth, rowHeight, gap, placed) * rowHeight;
 
   painter.save();
-  painter.setClipRect(drawing.intersected(area));
-  DrawBackground(canvas, a, at, hull, scales.pixelsPerResidual);
-  DrawOutOfTheFit(canvas, a, at, scales.pixelsPerResidual);
+  painter.setClipRect(frame);
+  std::vector<QRectF> symbols;
+  std::vector<Label> labels;
+  DrawBackground(canvas, a, at, hull, scales.pixelsPerResidual, labels);
+  DrawOutOfTheFit(canvas, a, at, scales.pixelsPerResidual, symbols, labels);
   DrawEllipses(canvas, a, at, scales.ellipseFactor);
-  DrawControlPoints(canvas, a, at, drawing);
+  DrawControlPoints(canvas, a, at, symbols, labels);
+  if (view.highlight) DrawHighlight(canvas, a, at, *view.highlight);
+  DrawLabels(canvas, labels, symbols, frame);
   painter.restore();
 
+  if (view.visible) {
+    // Over a zoomed drawing the band keeps a ground of its own.
+    painter.fillRect(QRectF(seen.left(), bandTop + bandShift - 0.5 * pad, seen.width(),
+                            seen.bottom() - bandTop - bandShift + 0.5 * pad),
+                     Qt::white);
+    painter.setPen(QPen(kFrame, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(seen.adjusted(0.5, 0.5, -0.5, -0.5));
+  }
   for (const Placed& p : placed)
-    p.item->draw(painter, QPointF(area.left() + pad + p.at.x(), bandTop + bandShift + p.at.y()));
+    p.item->draw(painter, QPointF(seen.left() + pad + p.at.x(), bandTop + bandShift + p.at.y()));
   painter.restore();
+  return at;
 }
 
 }  // namespace coordconv

@@ -1,20 +1,29 @@
 #include "ui/ControlPointsWindow.h"
 
+#include <algorithm>
+
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTableWidget>
 
+#include "adjust/Solve.h"
 #include "output/AnalysisLines.h"
 #include "output/ModelTexts.h"
 #include "ui/ControlPointsMessages.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsTexts.h"
+#include "ui/ProgramMessage.h"
 #include "ui/QtWindowing.h"
+#include "ui/UiTexts.h"
 
 namespace coordconv {
 
@@ -30,7 +39,32 @@ void ControlPointsWindow::SetSelectedRoles(Role role) {
   for (const int r : rows)
     if (r >= 0 && static_cast<std::size_t>(r) < roles.size())
       roles[static_cast<std::size_t>(r)] = role;
-  session_.SetRoles(roles, points_texts::RolesStep(rows.size(), RoleName(role)));
+  session_.SetRoles(roles,
+                    points_texts::RolesStep(rows.size(), points_texts::WindowRoleName(role)));
+}
+
+void ControlPointsWindow::AddCommand(QAction* action) {
+  if (more_ == nullptr) {
+    more_ = new QPushButton(points_texts::MoreButton(), this);
+    more_->setObjectName(QStringLiteral("More"));
+    more_->setToolTip(points_texts::MoreTip());
+    more_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    more_->setMenu(new QMenu(more_));
+    outputsRow_->addWidget(more_);
+    setTabOrder(save_, more_);
+  }
+  action->setParent(more_->menu());
+  more_->menu()->addAction(action);
+}
+
+bool ControlPointsWindow::SelectPoint(std::int32_t id) {
+  const std::optional<std::size_t> index = FindControlPoint(session_.Block(), id);
+  if (!index) return false;
+  const QModelIndex at = sorted_->mapFromSource(model_->index(static_cast<int>(*index), 0));
+  table_->selectionModel()->setCurrentIndex(
+      at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table_->scrollTo(at);
+  return true;
 }
 
 void ControlPointsWindow::SetSigma(std::optional<double> sigma) {
@@ -43,7 +77,42 @@ void ControlPointsWindow::SetSigma(std::optional<double> sigma) {
 }
 
 void ControlPointsWindow::SetPointSigma(std::size_t index, std::optional<double> sigma) {
+  if (sigma &&
+      (*sigma < points_texts::kLeastPlausibleSigma || *sigma > points_texts::kMostPlausibleSigma) &&
+      !AskProgramQuestion(
+          this, points_texts::SigmaImplausible(
+                    QString::number(*sigma, 'g', 12).replace(u'.', windowing_.DecimalSeparator()))))
+    return;
   session_.SetPointSigma(index, sigma);
+  AskCommonSigma();
+}
+
+void ControlPointsWindow::AskCommonSigma() {
+  if (!session_.IsOpen() || session_.Sigma()) return;
+  const auto& control = session_.Block().control;
+  const auto own = static_cast<std::size_t>(std::count_if(
+      control.begin(), control.end(), [](const ControlPair& p) { return p.sigma.has_value(); }));
+  if (own == 0 || own == control.size()) return;
+  session_.Settle();
+  QInputDialog box(this);
+  box.setObjectName(QStringLiteral("CommonSigmaDialog"));
+  box.setWindowTitle(points_texts::CommonSigmaTitle());
+  box.setInputMode(QInputDialog::TextInput);
+  box.setLabelText(points_texts::CommonSigmaPrompt(own, control.size() - own));
+  // The proposal: σ0 of the fit with unit weights, the points' own σ set
+  // aside, in the file's units as the common σ is.
+  ControlBlock unweighted = session_.Block();
+  for (ControlPair& p : unweighted.control) p.sigma.reset();
+  const auto fit = Solve(session_.CurrentModel(), unweighted, kFitOnly);
+  box.setTextValue(
+      fit && fit->sigma0
+          ? QString::number(*fit->sigma0, 'g', 4).replace(u'.', windowing_.DecimalSeparator())
+          : QString());
+  box.setOkButtonText(points_texts::CommonSigmaTake());
+  box.setCancelButtonText(ui_texts::Cancel());
+  if (box.exec() != QDialog::Accepted) return;
+  sigma_->setText(box.textValue());
+  TakeSigmaField();
 }
 
 bool ControlPointsWindow::EditPoint(std::size_t index, const ControlPair& point) {
@@ -58,7 +127,18 @@ bool ControlPointsWindow::EditPoint(std::size_t index, const ControlPair& point)
 void ControlPointsWindow::TakeSigmaField() {
   const Expected<std::optional<double>, EntryFault> sigma = ParseSigma(sigma_->text());
   if (!sigma) {
+    // The text stays as typed, to be mended, with the reason beside it.
+    sigmaFault_->setText(sigma.error() == EntryFault::NotPositive ? points_texts::SigmaNotPositive()
+                                                                  : points_texts::SigmaNotNumber());
+    sigmaFault_->setVisible(true);
     SetStatus(points_texts::SigmaRefused());
+    return;
+  }
+  sigmaFault_->setVisible(false);
+  if (*sigma && session_.Sigma() != *sigma &&
+      (**sigma < points_texts::kLeastPlausibleSigma ||
+       **sigma > points_texts::kMostPlausibleSigma) &&
+      !AskProgramQuestion(this, points_texts::SigmaImplausible(sigma_->text().trimmed()))) {
     ShowSigmaField();
     return;
   }
@@ -90,6 +170,12 @@ void ControlPointsWindow::FillCorrelations() {
   correlationTable_->setColumnCount(n);
   QStringList names;
   for (const std::string& u : c.unknowns) names.append(QString::fromStdString(u));
+  // The similarity's unknowns by the coefficients of the results, which
+  // write each of them twice.
+  if (solution && solution->model == Model::Similarity && names.size() == 4) {
+    names[2] = points_texts::SimilarityScaleName();
+    names[3] = points_texts::SimilarityRotationName();
+  }
   correlationTable_->setHorizontalHeaderLabels(names);
   correlationTable_->setVerticalHeaderLabels(names);
   const QChar d = windowing_.DecimalSeparator();
@@ -113,7 +199,9 @@ void ControlPointsWindow::RunSnooping() {
   const QChar d = windowing_.DecimalSeparator();
   QStringList lines;
   lines.append(points_texts::SnoopingHeading(ModelTitle(session_.CurrentModel())));
+  snooping_running_ = true;
   const Expected<Snooping, SnoopRefusal> snooped = session_.Snoop();
+  snooping_running_ = false;
   if (!snooped) {
     lines.append(points_texts::SnoopingFailed());
     ShowSnooping(lines);

@@ -66,13 +66,22 @@ void ControlPointsModel::Show(const ControlPointsSession& session, QChar decimal
         if (p.index < figures_.size()) figures_[p.index].fit = &p;
       for (const CheckPointResult& c : s->checkPoints)
         if (c.index < figures_.size()) figures_[c.index].check = &c;
-    } else {
-      std::unordered_map<std::int32_t, std::size_t> rows;
-      for (std::size_t i = 0; i < control.size(); ++i) rows.emplace(control[i].id, i);
+    }
+    // The points left out by their identifiers, as the solution lists them
+    // among the new points.
+    std::unordered_map<std::int32_t, std::size_t> rows;
+    for (std::size_t i = 0; i < control.size(); ++i)
+      if (control[i].role == Role::Excluded) rows.emplace(control[i].id, i);
+    for (const NewPointAnalysis& np : s->newPoints)
+      if (np.kind == NewPointAnalysis::Kind::Excluded)
+        if (const auto at = rows.find(np.id); at != rows.end()) figures_[at->second].left = &np;
+    if (session.Refitting()) {
+      std::unordered_map<std::int32_t, std::size_t> byId;
+      for (std::size_t i = 0; i < control.size(); ++i) byId.emplace(control[i].id, i);
       for (const PointAnalysis& p : s->points)
-        if (const auto at = rows.find(p.id); at != rows.end()) figures_[at->second].fit = &p;
+        if (const auto at = byId.find(p.id); at != byId.end()) figures_[at->second].fit = &p;
       for (const CheckPointResult& c : s->checkPoints)
-        if (const auto at = rows.find(c.id); at != rows.end()) figures_[at->second].check = &c;
+        if (const auto at = byId.find(c.id); at != byId.end()) figures_[at->second].check = &c;
     }
   }
   if (!samePoints) {
@@ -117,9 +126,18 @@ std::optional<double> ControlPointsModel::Value(int row, int column) const {
     case kRole:
       return static_cast<double>(p.role);
     case kSigma:
-      return p.sigma;
+      return SigmaOf(row);
     default:
       break;
+  }
+  if (f.left != nullptr && std::isfinite(f.left->X) && std::isfinite(f.left->Y)) {
+    // A point left out shows its discrepancy from the fit as a check
+    // point does: transformed minus known.
+    const double dX = f.left->X - p.X, dY = f.left->Y - p.Y;
+    if (column == kVx) return dX;
+    if (column == kVy) return dY;
+    if (column == kV) return std::hypot(dX, dY);
+    return std::nullopt;
   }
   if (f.check != nullptr) {
     // A check point shows its discrepancy where the others show residuals.
@@ -166,14 +184,24 @@ std::optional<double> ControlPointsModel::Value(int row, int column) const {
   }
 }
 
+std::optional<double> ControlPointsModel::SigmaOf(int row, bool* own) const {
+  const ControlPair& p = session_->Block().control[static_cast<std::size_t>(row)];
+  if (own != nullptr) *own = p.sigma.has_value();
+  return p.sigma ? p.sigma : session_->Block().sigma;
+}
+
 QVariant ControlPointsModel::Text(int row, int column) const {
   const ControlPair& p = session_->Block().control[static_cast<std::size_t>(row)];
   if (column == kId) return QString::number(p.id);
-  if (column == kRole) return RoleName(p.role);
+  if (column == kRole) return points_texts::WindowRoleName(p.role);
   const std::optional<double> v = Value(row, column);
   if (!v) return {};
   // A standard deviation as it was given, to its last digit.
   if (column == kSigma) return QString::number(*v, 'g', 12).replace(u'.', decimal_);
+  // A figure of the fit too large for its column in four significant
+  // digits and a power of ten.
+  if (column >= kVx && std::isfinite(*v) && std::abs(*v) >= 1e6)
+    return QString::number(*v, 'g', 4).replace(u'.', decimal_);
   const int decimals = column == kTauX || column == kTauY || column == kWx || column == kWy ? 2 : 3;
   return FixedNumber(*v, decimals, decimal_);
 }
@@ -188,6 +216,11 @@ QVariant ControlPointsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return Text(row, column);
     case Qt::EditRole:
+      // The cell of a point without a σ of its own edits as empty.
+      if (column == kSigma) {
+        const auto& own = session_->Block().control[static_cast<std::size_t>(row)].sigma;
+        return own ? QString::number(*own, 'g', 12).replace(u'.', decimal_) : QString();
+      }
       if (column == kRole)
         return static_cast<int>(session_->Block().control[static_cast<std::size_t>(row)].role);
       // A coordinate to its last digit, so that an edit left as it is
@@ -215,6 +248,8 @@ QVariant ControlPointsModel::data(const QModelIndex& index, int role) const {
           return {};
       }
     case Qt::ForegroundRole:
+      if (bool own = true; column == kSigma && SigmaOf(row, &own) && !own)
+        return QBrush(kExcludedText);
       switch (MarkOf(row)) {
         case Mark::Suspect:
           return QBrush(kSuspectText);
@@ -226,7 +261,9 @@ QVariant ControlPointsModel::data(const QModelIndex& index, int role) const {
           return {};
       }
     case Qt::FontRole:
-      if (MarkOf(row) == Mark::Check) {
+      if (MarkOf(row) == Mark::Check ||
+          (column == kSigma && !session_->Block().control[static_cast<std::size_t>(row)].sigma &&
+           session_->Block().sigma)) {
         QFont italic;
         italic.setItalic(true);
         return italic;
@@ -237,6 +274,9 @@ QVariant ControlPointsModel::data(const QModelIndex& index, int role) const {
       QString tip = MarkTip(MarkOf(row));
       if (column == kRole)
         tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + points_texts::RoleEditTip();
+      if (bool own = true; column == kSigma && SigmaOf(row, &own))
+        tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) +
+               (own ? points_texts::OwnSigmaTip() : points_texts::CommonSigmaTip());
       if (column == kSigma)
         tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + points_texts::SigmaEditTip();
       if (column >= kId && column <= kMeasuredY)
@@ -306,7 +346,10 @@ bool ControlPointsModel::setData(const QModelIndex& index, const QVariant& value
   }
   if (index.column() == kSigma) {
     const Expected<std::optional<double>, EntryFault> parsed = ParseSigma(value.toString());
-    if (!parsed) return false;
+    if (!parsed) {
+      if (sigmaRefusal_) sigmaRefusal_(parsed.error());
+      return false;
+    }
     const std::optional<double>& sigma = *parsed;
     const auto row = static_cast<std::size_t>(index.row());
     if (session_->Block().control[row].sigma != sigma && sigmaRequest_) sigmaRequest_(row, sigma);
@@ -330,7 +373,7 @@ QWidget* RoleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   auto* box = new QComboBox(parent);
   box->setObjectName(QStringLiteral("RoleEditor"));
   box->setAccessibleName(points_texts::RoleEditorName());
-  for (const Role r : kRoles) box->addItem(RoleName(r), static_cast<int>(r));
+  for (const Role r : kRoles) box->addItem(points_texts::WindowRoleName(r), static_cast<int>(r));
   // The list opens with the editor, once the editor stands in its cell, so
   // that one click or the arrows and Enter choose; a role chosen is the
   // edit's end, and the fit follows at once.

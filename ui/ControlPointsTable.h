@@ -21,6 +21,13 @@ namespace coordconv {
 
 class ControlPointsSession;
 
+// Why a number typed into the table or the σ field was refused.
+enum class EntryFault {
+  NotNumber,    // not a number
+  NotFinite,    // infinite or not a number
+  NotPositive,  // a σ that is zero or negative
+};
+
 class ControlPointsModel : public QAbstractTableModel {
  public:
   enum Column {
@@ -79,6 +86,9 @@ class ControlPointsModel : public QAbstractTableModel {
   // field emptied), in the same way.
   using SigmaRequest = std::function<void(std::size_t index, std::optional<double> sigma)>;
   void SetSigmaRequest(SigmaRequest request) { sigmaRequest_ = std::move(request); }
+  // What a σ typed into a point's cell and refused tells, with its fault.
+  using SigmaRefusal = std::function<void(EntryFault fault)>;
+  void SetSigmaRefusal(SigmaRefusal refusal) { sigmaRefusal_ = std::move(refusal); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -92,7 +102,11 @@ class ControlPointsModel : public QAbstractTableModel {
   struct Figures {
     const PointAnalysis* fit = nullptr;       // in the fit
     const CheckPointResult* check = nullptr;  // a check point
+    const NewPointAnalysis* left = nullptr;   // left out, transformed as a new point
   };
+  // The σ a point takes in the fit: its own, else the common one; and
+  // whether it is its own.
+  std::optional<double> SigmaOf(int row, bool* own = nullptr) const;
   Mark MarkOf(int row) const;
   std::optional<double> Value(int row, int column) const;
   QVariant Text(int row, int column) const;
@@ -102,14 +116,8 @@ class ControlPointsModel : public QAbstractTableModel {
   QChar decimal_ = u'.';
   RoleRequest request_;
   SigmaRequest sigmaRequest_;
+  SigmaRefusal sigmaRefusal_;
   PointRequest pointRequest_;
-};
-
-// Why a number typed into the table or the σ field was refused.
-enum class EntryFault {
-  NotNumber,    // not a number
-  NotFinite,    // infinite or not a number
-  NotPositive,  // a σ that is zero or negative
 };
 
 // A standard deviation as typed: empty is none; otherwise a positive

@@ -1,5 +1,7 @@
 #include "ui/ControlPointsTexts.h"
 
+#include "output/AnalysisLines.h"
+
 namespace coordconv::points_texts {
 
 QString WindowTitle() { return QStringLiteral("Σημεία ελέγχου"); }
@@ -267,5 +269,34 @@ QString CoordinateEditTip() {
   return QStringLiteral("Διπλό κλικ ή F2 για διόρθωση· αναιρείται με Ctrl+Z.");
 }
 QString RoleEditorName() { return QStringLiteral("Ρόλος"); }
+
+QString WindowRoleName(Role role) {
+  return role == Role::Control ? QStringLiteral("στην προσαρμογή") : RoleName(role);
+}
+QString SigmaNotNumber() { return QStringLiteral("Η σ είναι αριθμός, π.χ. 0,02."); }
+QString SigmaNotPositive() { return QStringLiteral("Η σ είναι μεγαλύτερη του μηδενός."); }
+QString SigmaImplausible(const QString& sigma) {
+  return QStringLiteral(
+             "Η σ = %1 είναι έξω από τις συνήθεις τιμές (0,00001 έως 1000 μονάδες του αρχείου). "
+             "Να ισχύσει;")
+      .arg(sigma);
+}
+QString CommonSigmaTitle() { return QStringLiteral("Κοινή σ"); }
+QString CommonSigmaPrompt(std::size_t own, std::size_t without) {
+  return QStringLiteral(
+             "Σημεία με δική τους σ: %1· χωρίς: %2. Ποια σ να πάρουν τα σημεία χωρίς δική "
+             "τους;\nΠροτείνεται το σημερινό σ0 της προσαρμογής.")
+      .arg(own)
+      .arg(without);
+}
+QString CommonSigmaTake() { return QStringLiteral("Ισχύει"); }
+QString MoreButton() { return QStringLiteral("Άλλα"); }
+QString MoreTip() { return QStringLiteral("Οι άλλες εργασίες του παραθύρου με τα σημεία του."); }
+QString SimilarityScaleName() { return QStringLiteral("A2 = B3"); }
+QString SimilarityRotationName() { return QStringLiteral("B2 = -A3"); }
+QString OwnSigmaTip() { return QStringLiteral("Η σ του σημείου."); }
+QString CommonSigmaTip() {
+  return QStringLiteral("Η κοινή σ του πεδίου σ: το σημείο δεν έχει δική του.");
+}
 
 }  // namespace coordconv::points_texts

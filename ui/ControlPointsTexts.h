@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "adjust/Solution.h"
+#include "adjust/ControlBlock.h"
 
 namespace coordconv::points_texts {
 
@@ -203,5 +204,30 @@ inline constexpr ExportFilter kExportFilters[] = {
     {u"GeoJSON (*.geojson)", "geojson"}, {u"KML (*.kml)", "kml"},
     {u"Shapefile (*.shp)", "shp"},       {u"Σημεία γεωαναφοράς (*.points)", "points"},
 };
+
+// The role of a control point as the windows name it: "στην προσαρμογή"
+// for a point in the fit, apart from the check point; files keep their own
+// names (RoleName).
+QString WindowRoleName(Role role);
+// Why the σ typed into the field was not taken, shown beside it.
+QString SigmaNotNumber();
+QString SigmaNotPositive();
+// A σ outside the plausible range: the question, and the range's ends.
+inline constexpr double kLeastPlausibleSigma = 1e-5;
+inline constexpr double kMostPlausibleSigma = 1e3;
+QString SigmaImplausible(const QString& sigma);
+// The common σ asked for when some points have one of their own.
+QString CommonSigmaTitle();
+QString CommonSigmaPrompt(std::size_t own, std::size_t without);
+QString CommonSigmaTake();
+// The tip of a σ cell: the point's own, or the common one it takes.
+QString OwnSigmaTip();
+QString CommonSigmaTip();
+// The button of the further commands, and its tip.
+QString MoreButton();
+QString MoreTip();
+// The similarity's a and b in the correlations, as the results name them.
+QString SimilarityScaleName();
+QString SimilarityRotationName();
 
 }  // namespace coordconv::points_texts

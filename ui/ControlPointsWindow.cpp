@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   b->setToolTip(tip);
   // Enter presses a focused button, as Space does.
   b->setAutoDefault(true);
+  // Its caption whole: the window is as wide as its buttons need.
+  b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   return b;
 }
 
@@ -117,6 +120,11 @@ void ControlPointsWindow::Build() {
   QSize size(1500, 860);
   if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.92);
   resize(size.expandedTo(minimumSize()));
+  // Whole on the screen, in its middle.
+  if (const QScreen* s = screen()) {
+    const QRect room = s->availableGeometry();
+    move(room.center() - QPoint(width() / 2, height() / 2));
+  }
 
   // The file, and the choice of another one.
   auto* fileCaption = new QLabel(points_texts::InputFileCaption(), this);
@@ -131,6 +139,7 @@ void ControlPointsWindow::Build() {
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("TitleLabel"));
   title_->setTextFormat(Qt::PlainText);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   // The model and the commands.
   models_ = new QComboBox(this);
@@ -142,6 +151,8 @@ void ControlPointsWindow::Build() {
   // First the model of the main window's first processing button.
   if (const auto first = ModelOfKind(1))
     models_->setCurrentIndex(std::max(0, models_->findData(static_cast<int>(*first))));
+  // The longest model's name whole.
+  models_->setMinimumWidth(models_->sizeHint().width());
   auto* modelCaption = new QLabel(points_texts::ModelCaption(), this);
   modelCaption->setBuddy(models_);
   snoop_ = MakeButton(this, "Snoop", points_texts::SnoopButton(), points_texts::SnoopTip());
@@ -161,6 +172,12 @@ void ControlPointsWindow::Build() {
   sigma_->setPlaceholderText(points_texts::SigmaPlaceholder());
   sigma_->setMaximumWidth(sigma_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) +
                           12);
+  // Beside the field, why what was typed there was not taken.
+  sigmaFault_ = new QLabel(this);
+  sigmaFault_->setObjectName(QStringLiteral("SigmaFault"));
+  sigmaFault_->setTextFormat(Qt::PlainText);
+  sigmaFault_->setStyleSheet(QStringLiteral("color: #b00020;"));
+  sigmaFault_->setVisible(false);
   auto* sigmaCaption = new QLabel(points_texts::SigmaCaption(), this);
   sigmaCaption->setToolTip(sigma_->toolTip());
   sigmaCaption->setBuddy(sigma_);
@@ -186,6 +203,10 @@ void ControlPointsWindow::Build() {
       [this](std::size_t index, const ControlPair& point) { return EditPoint(index, point); });
   model_->SetSigmaRequest(
       [this](std::size_t index, std::optional<double> sigma) { SetPointSigma(index, sigma); });
+  model_->SetSigmaRefusal([this](EntryFault fault) {
+    SetStatus(fault == EntryFault::NotPositive ? points_texts::SigmaNotPositive()
+                                               : points_texts::SigmaNotNumber());
+  });
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(ControlPointsModel::kSortRole);
@@ -211,7 +232,8 @@ void ControlPointsWindow::Build() {
       {Role::Check, QKeySequence(Qt::CTRL | Qt::Key_2)},
       {Role::Excluded, QKeySequence(Qt::CTRL | Qt::Key_3)}};
   for (const auto& [role, keys] : roleKeys) {
-    auto* a = new QAction(points_texts::RoleAction().arg(RoleName(role)), table_);
+    auto* a =
+        new QAction(points_texts::RoleAction().arg(points_texts::WindowRoleName(role)), table_);
     a->setShortcut(keys);
     a->setShortcutContext(Qt::WindowShortcut);
     connect(a, &QAction::triggered, this, [this, r = role] { SetSelectedRoles(r); });
@@ -221,6 +243,18 @@ void ControlPointsWindow::Build() {
   // The picture, the lines and the steps of the data snooping.
   picture_ = new ZoomablePicture(this);
   picture_->SetOptions({.ellipses = true});
+  // The point of the current row ringed in the picture, and a point
+  // clicked there made the current row.
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            const int row = sorted_->mapToSource(current).row();
+            const auto& control = session_.Block().control;
+            picture_->ShowPoint(
+                row >= 0 && static_cast<std::size_t>(row) < control.size()
+                    ? std::optional<std::int32_t>(control[static_cast<std::size_t>(row)].id)
+                    : std::nullopt);
+          });
+  picture_->SetPointClicked([this](std::int32_t id) { SelectPoint(id); });
   lines_ = new AnalysisLinesView(this);
   // The lines a little in from the edge, so that the first letter's
   // accent shows whole.
@@ -246,6 +280,8 @@ void ControlPointsWindow::Build() {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("StatusLine"));
   status_->setTextFormat(Qt::PlainText);
+  // A long line is cut, not a reason for a wider window; its tip holds it.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // Beside it, while the fit is being recomputed, a mark that says so.
   refit_ = new QLabel(points_texts::RefitMark(), this);
   refit_->setObjectName(QStringLiteral("RefitMark"));
@@ -257,19 +293,25 @@ void ControlPointsWindow::Build() {
   fileRow->addWidget(file_, 1);
   fileRow->addWidget(other_);
   fileRow->addWidget(lists_);
+  // The outputs of the fit beside the title; the model and the choices of
+  // the fit beneath. New commands of the window join outputsRow_.
+  outputsRow_ = new QHBoxLayout;
+  outputsRow_->addWidget(title_, 1);
+  outputsRow_->addWidget(report_);
+  outputsRow_->addWidget(pdf_);
+  outputsRow_->addWidget(export_);
+  outputsRow_->addWidget(save_);
+  // The further commands, in the menu of one button.
+  AddCommand(ScanWarpAction(this, session_));
   auto* commandRow = new QHBoxLayout;
   commandRow->addWidget(modelCaption);
   commandRow->addWidget(models_);
   commandRow->addSpacing(12);
   commandRow->addWidget(snoop_);
-  commandRow->addWidget(report_);
-  commandRow->addWidget(pdf_);
-  commandRow->addWidget(export_);
-  commandRow->addWidget(save_);
-  commandRow->addWidget(ScanWarpButton(this, session_));
   commandRow->addSpacing(12);
   commandRow->addWidget(sigmaCaption);
   commandRow->addWidget(sigma_);
+  commandRow->addWidget(sigmaFault_);
   commandRow->addWidget(correlations_);
   commandRow->addStretch(1);
   commandRow->addWidget(undoButton_);
@@ -300,7 +342,7 @@ void ControlPointsWindow::Build() {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fileRow);
-  layout->addWidget(title_);
+  layout->addLayout(outputsRow_);
   layout->addLayout(commandRow);
   layout->addWidget(split, 1);
   auto* statusRow = new QHBoxLayout;
@@ -317,6 +359,7 @@ void ControlPointsWindow::Build() {
   connect(export_, &QPushButton::clicked, this, &ControlPointsWindow::ExportFit);
   connect(save_, &QPushButton::clicked, this, &ControlPointsWindow::SaveAsInputFile);
   connect(sigma_, &QLineEdit::editingFinished, this, &ControlPointsWindow::TakeSigmaField);
+  connect(sigma_, &QLineEdit::textEdited, sigmaFault_, &QLabel::hide);
   connect(correlations_, &QPushButton::clicked, this, &ControlPointsWindow::ShowCorrelations);
   connect(undoButton_, &QPushButton::clicked, this, [this] { session_.History().Undo(); });
   connect(redoButton_, &QPushButton::clicked, this, [this] { session_.History().Redo(); });
@@ -436,6 +479,9 @@ void ControlPointsWindow::Adopt() {
                   : points_texts::OwnLists());
   }
   Refresh(true);
+  // Points with a σ of their own beside points with none ask for the
+  // common σ of the others.
+  AskCommonSigma();
 }
 
 QString ControlPointsWindow::AskExistingFile(const QString& title, const QStringList& filters,
@@ -491,6 +537,9 @@ void ControlPointsWindow::SessionChanged(ControlPointsSession::Change change) {
       Refresh(true);
       break;
     case ControlPointsSession::Change::Points:
+      // The steps of a data snooping hold no longer once the roles, the
+      // sigmas or the model change after it.
+      if (!snooping_running_) steps_->clear();
       // The fit follows; until then the figures are the last fit's.
       Refresh(false, false);
       break;
@@ -519,7 +568,8 @@ void ControlPointsWindow::Refresh(bool newFile, bool newFit) {
     // The role column as wide as its longest name.
     int roleWidth = table_->columnWidth(ControlPointsModel::kRole);
     for (const Role r : {Role::Control, Role::Check, Role::Excluded})
-      roleWidth = std::max(roleWidth, table_->fontMetrics().horizontalAdvance(RoleName(r)) + 16);
+      roleWidth = std::max(
+          roleWidth, table_->fontMetrics().horizontalAdvance(points_texts::WindowRoleName(r)) + 16);
     table_->setColumnWidth(ControlPointsModel::kRole, roleWidth);
     PlaceSplitter();
   }
@@ -535,6 +585,21 @@ void ControlPointsWindow::Refresh(bool newFile, bool newFit) {
   else if (!refitting)
     lines_->SetLines(FailureLines(session_));
   FillCorrelations();
+  // Columns widened to figures that have grown, never narrowed, so that
+  // the table does not jump; the rows in view decide.
+  if (!newFile && sorted_->rowCount() > 0) {
+    const int first = std::max(table_->rowAt(0), 0);
+    int last = table_->rowAt(table_->viewport()->height() - 1);
+    if (last < 0) last = std::min(sorted_->rowCount(), first + 100) - 1;
+    const QFontMetrics fm = table_->fontMetrics();
+    for (int column = ControlPointsModel::kVx; column < ControlPointsModel::kColumns; ++column) {
+      int wanted = 0;
+      for (int row = first; row <= last; ++row)
+        wanted = std::max(wanted,
+                          fm.horizontalAdvance(sorted_->index(row, column).data().toString()) + 12);
+      if (wanted > table_->columnWidth(column)) table_->setColumnWidth(column, wanted);
+    }
+  }
   const int spacing = QFontMetrics(lines_->font()).lineSpacing();
   lines_->setFixedSize(lines_->TextWidth() + 4,
                        static_cast<int>(lines_->Lines().size()) * spacing + 2);

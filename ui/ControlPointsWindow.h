@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,8 +30,10 @@
 #include "commands/ControlPointsSession.h"
 #include "state/ProgramState.h"
 
+class QAction;
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -112,6 +115,16 @@ class ControlPointsWindow : public QWidget {
   // of the undo history; a refusal is told on the status line. Returns
   // whether the edit was taken.
   bool EditPoint(std::size_t index, const ControlPair& point);
+  // Another command of the window, in the menu of the button "Άλλα" after
+  // the outputs' (the report, the PDF, the export, the input file), which
+  // comes with the first; the window takes the action over.
+  void AddCommand(QAction* action);
+  // That button; null until a command is added.
+  QPushButton* MoreButton() { return more_; }
+  // Makes the row of the control point with identifier `id` the current
+  // and only selected one, scrolled into view; returns whether there is
+  // such a point.
+  bool SelectPoint(std::int32_t id);
   // The correlations of the model's unknowns, in a window of their own.
   void ShowCorrelations();
 
@@ -160,6 +173,9 @@ class ControlPointsWindow : public QWidget {
   void Refresh(bool newFile, bool newFit = true);
   // The uniform sigma's field as typed, when it is left or Enter pressed.
   void TakeSigmaField();
+  // When some points have a σ of their own and no common one is set, asks
+  // for the common σ of the others, proposing the fit's σ0.
+  void AskCommonSigma();
   void ShowSigmaField();
   void FillCorrelations();
   void ShowSnooping(const QStringList& lines);
@@ -187,6 +203,9 @@ class ControlPointsWindow : public QWidget {
   QPushButton* undoButton_ = nullptr;
   QPushButton* redoButton_ = nullptr;
   QLineEdit* sigma_ = nullptr;
+  QLabel* sigmaFault_ = nullptr;
+  QHBoxLayout* outputsRow_ = nullptr;
+  QPushButton* more_ = nullptr;
   QPushButton* correlations_ = nullptr;
   QDialog* correlationWindow_ = nullptr;
   QTableWidget* correlationTable_ = nullptr;
@@ -202,6 +221,7 @@ class ControlPointsWindow : public QWidget {
   bool splitterMoved_ = false;  // by hand
   // The last data snooping of this file, for the PDF report.
   std::optional<Snooping> snooping_;
+  bool snooping_running_ = false;  // its roles being set
   // While the window holds a file (or lists) of its own, which the main
   // window cannot take: the main window's input then, which it keeps.
   std::optional<QString> ownSince_;

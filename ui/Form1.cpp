@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 #include "commands/ComputeTransformation.h"
 #include "commands/WriteReport.h"
@@ -217,6 +219,12 @@ void Form1::WriteReportFile() {
   // A file that cannot be written is a choice to make again.
   const Expected<void, ReportRefusal> written = WriteReport(state_, windowing_);
   if (!written && written.error() == ReportRefusal::WriteFailed) ReopenChoice(2);
+  // A written report is told for a few seconds beside its button, which
+  // leaves the window as it is.
+  if (written)
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("Command6")))
+      QToolTip::showText(button->mapToGlobal(QPoint(button->width() / 2, button->height())),
+                         ui_texts::ReportWrittenNote(state_.OutputFileName), button, QRect(), 5000);
 }
 
 void Form1::ShowNotice() { windowing_.MessageBox(QString::fromUtf16(kNoticeText)); }

@@ -1,5 +1,7 @@
 #include "ui/QtWindowing.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -80,6 +82,8 @@ QString QtWindowing::OpenFileDialog(FileChoice choice,
   // "*", not "*.*": a name without a dot, as files often have here, is a file too.
   dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt)")});
   UseGreekLabels(dialog);
+  // The report file may be a new one: not "Άνοιγμα".
+  if (choice == FileChoice::ExistingOrNew) dialog.setWindowTitle(ui_texts::OutputFileTitle());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
@@ -114,7 +118,30 @@ Form2& QtWindowing::Results() {
   return *results_;
 }
 
-void QtWindowing::ShowResultsWindow() { Results().ShowModeless(); }
+void QtWindowing::ShowResultsWindow() {
+  Form2& results = Results();
+  if (!resultsPlaced_) {
+    resultsPlaced_ = true;
+    const QScreen* screen = main_ != nullptr ? main_->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      // Whole on the screen: beside the main window where there is room;
+      // else at the screen's left edge and foot, where the acceptance
+      // question, which stands at its fixed place further right, leaves the
+      // residual rows and the coefficients in the window's left column in
+      // view.
+      const QRect room = screen->availableGeometry();
+      // The frame's title bar and edges, before the frame is known.
+      const QSize outer = results.size() + QSize(2 * 4, 30 + 4);
+      const QRect main = main_ != nullptr ? main_->frameGeometry() : QRect(room.topLeft(), QSize());
+      QPoint at(main.right() + 1, main.top());
+      if (at.x() + outer.width() > room.right() + 1)
+        at = QPoint(room.left(), room.bottom() + 1 - outer.height());
+      results.move(std::max(at.x(), room.left()), std::max(at.y(), room.top()));
+    }
+  }
+  results.ShowModeless();
+  results.raise();
+}
 
 DrawingSurface& QtWindowing::ResultsSurface() { return Results().Surface(); }
 

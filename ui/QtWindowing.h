@@ -70,6 +70,7 @@ class QtWindowing : public Windowing {
 
   QWidget* main_ = nullptr;
   std::unique_ptr<Form2> results_;
+  bool resultsPlaced_ = false;  // once, before it is first shown
 };
 
 }  // namespace coordconv

@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QPushButton>
+#include <QAction>
 #include <QTimer>
 
 #include "commands/ControlPointsSession.h"
@@ -152,14 +152,13 @@ void WarpScan(QWidget* parent, ControlPointsSession& session) {
 
 }  // namespace
 
-QPushButton* ScanWarpButton(QWidget* window, ControlPointsSession& session) {
-  auto* b = new QPushButton(scan_texts::Caption(), window);
-  b->setObjectName(QStringLiteral("ScanWarpButton"));
-  b->setToolTip(scan_texts::Tip());
-  b->setAutoDefault(true);
-  QObject::connect(b, &QPushButton::clicked, window,
-                   [window, &session] { WarpScan(window, session); });
-  return b;
+QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session) {
+  auto* a = new QAction(scan_texts::Caption(), window);
+  a->setObjectName(QStringLiteral("ScanWarpAction"));
+  a->setToolTip(scan_texts::Tip());
+  a->setStatusTip(scan_texts::Tip());
+  QObject::connect(a, &QAction::triggered, window, [window, &session] { WarpScan(window, session); });
+  return a;
 }
 
 }  // namespace coordconv

@@ -4,14 +4,14 @@
 // message with what was written.
 #pragma once
 
-class QPushButton;
+class QAction;
 class QWidget;
 
 namespace coordconv {
 
 class ControlPointsSession;
 
-// The command's button, for the window's row of commands.
-QPushButton* ScanWarpButton(QWidget* window, ControlPointsSession& session);
+// The command, for the window's menu of further commands.
+QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session);
 
 }  // namespace coordconv

@@ -128,4 +128,9 @@ QString AnalysisPictureTip() {
 }
 QString AnalysisLinesName() { return QStringLiteral("Ανάλυση της προσαρμογής"); }
 
+QString OutputFileTitle() { return QStringLiteral("Αρχείο εξόδου"); }
+QString ReportWrittenNote(const QString& path) {
+  return QStringLiteral("Η αναφορά γράφτηκε στο %1.").arg(path);
+}
+
 }  // namespace coordconv::ui_texts

@@ -83,4 +83,9 @@ QString AnalysisPictureDescription();
 QString AnalysisPictureTip();
 QString AnalysisLinesName();
 
+// The title of the dialog that chooses the output file, and the note beside
+// the report button once a report is written to it.
+QString OutputFileTitle();
+QString ReportWrittenNote(const QString& path);
+
 }  // namespace coordconv::ui_texts

@@ -68,9 +68,10 @@ void ZoomablePicture::Render() {
     return;
   }
   wanted_ = request;
+  const PictureView view{.visible = QRectF(rect()), .highlight = highlight_};
   pool_->start([this, request, analysis = copy_, area = PictureArea(), size,
                 ratio = devicePixelRatioF(), dpiX = logicalDpiX(), dpiY = logicalDpiY(),
-                font = font(), decimal = decimal_, options = options_] {
+                font = font(), decimal = decimal_, options = options_, view] {
     if (wanted_.load() != request) return;
     // An image of the view's size and resolution, whose texts measure as
     // the view's would.
@@ -79,17 +80,19 @@ void ZoomablePicture::Render() {
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
     image.fill(Qt::white);
+    PictureMapping mapping;
     {
       QPainter painter(&image);
       painter.setFont(font);
-      PaintAnalysis(painter, area, *analysis, decimal, options);
+      mapping = PaintAnalysis(painter, area, *analysis, decimal, options, view);
     }
     QMetaObject::invokeMethod(
         this,
-        [this, request, area, image = std::move(image)] {
+        [this, request, area, mapping, image = std::move(image)] {
           if (request < arrived_) return;
           image_ = image;
           imageArea_ = area;
+          mapping_ = mapping;
           arrived_ = request;
           update();
         },
@@ -116,6 +119,58 @@ void ZoomablePicture::ZoomAbout(const QPointF& at, double factor) {
   const QPointF corner = at - (at - area.topLeft()) * ratio;
   zoom_ = zoom;
   offset_ = QPointF(corner.x() / width(), corner.y() / height());
+  Render();
+}
+
+std::optional<QPointF> ZoomablePicture::Measured(std::int32_t id) const {
+  if (copy_ == nullptr) return std::nullopt;
+  for (const PointAnalysis& p : copy_->points)
+    if (p.id == id) return QPointF(p.x, p.y);
+  for (const NewPointAnalysis& p : copy_->newPoints)
+    if (p.id == id) return QPointF(p.x, p.y);
+  return std::nullopt;
+}
+
+std::optional<QPointF> ZoomablePicture::WhereIs(std::int32_t id) const {
+  const std::optional<QPointF> m = Measured(id);
+  const QRectF& then = imageArea_;
+  if (!m || !(mapping_.scale > 0.0) || !(then.width() > 0.0 && then.height() > 0.0))
+    return std::nullopt;
+  // Painted in the last image's area, moved and scaled to the area now.
+  const QPointF in = mapping_(m->x(), m->y());
+  const QRectF now = PictureArea();
+  return QPointF(now.left() + (in.x() - then.left()) * now.width() / then.width(),
+                 now.top() + (in.y() - then.top()) * now.height() / then.height());
+}
+
+std::optional<std::int32_t> ZoomablePicture::PointAt(const QPointF& at) const {
+  if (copy_ == nullptr) return std::nullopt;
+  constexpr double kReach = 8.0;  // pixels
+  std::optional<std::int32_t> nearest;
+  double least = kReach * kReach;
+  const auto consider = [&](std::int32_t id) {
+    const std::optional<QPointF> p = WhereIs(id);
+    if (!p) return;
+    const double dx = p->x() - at.x(), dy = p->y() - at.y();
+    if (dx * dx + dy * dy <= least) {
+      least = dx * dx + dy * dy;
+      nearest = id;
+    }
+  };
+  for (const PointAnalysis& p : copy_->points) consider(p.id);
+  for (const NewPointAnalysis& p : copy_->newPoints) consider(p.id);
+  return nearest;
+}
+
+void ZoomablePicture::ShowPoint(std::optional<std::int32_t> id) {
+  if (highlight_ == id) return;
+  highlight_ = id;
+  // Unzoomed, every point is in view already.
+  if (id && zoom_ > kLeastZoom)
+    if (const std::optional<QPointF> p = WhereIs(*id)) {
+      Pan(QRectF(rect()).center() - *p);
+      return;
+    }
   Render();
 }
 
@@ -179,13 +234,17 @@ void ZoomablePicture::mousePressEvent(QMouseEvent* event) {
     return;
   }
   dragging_ = true;
-  dragFrom_ = event->position().toPoint();
+  moved_ = false;
+  dragFrom_ = pressedAt_ = event->position().toPoint();
   setCursor(Qt::ClosedHandCursor);
 }
 
 void ZoomablePicture::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) return;
   const QPoint at = event->position().toPoint();
+  // A hand's tremor is no drag.
+  if (!moved_ && (at - pressedAt_).manhattanLength() < 4) return;
+  moved_ = true;
   Pan(at - dragFrom_);
   dragFrom_ = at;
 }
@@ -194,6 +253,15 @@ void ZoomablePicture::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !dragging_) return;
   dragging_ = false;
   setCursor(Qt::OpenHandCursor);
+  if (moved_) return;
+  if (const std::optional<std::int32_t> id = PointAt(event->position()); id && clicked_) {
+    // Ringed where it is: the point clicked is in view already.
+    if (highlight_ != id) {
+      highlight_ = id;
+      Render();
+    }
+    clicked_(*id);
+  }
 }
 
 void ZoomablePicture::mouseDoubleClickEvent(QMouseEvent* event) {

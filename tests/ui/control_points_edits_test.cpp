@@ -201,7 +201,10 @@ TEST_F(ControlPointsEditsTest, ThePictureIsPaintedInTheWorkerAsOnTheWindowsThrea
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(p.font());
-    PaintAnalysis(painter, p.PictureArea(), *window->Session().Current(), u'.', p.Options());
+    // As the view shows it: the legend and the scales at its foot, the
+    // current row's point ringed.
+    PaintAnalysis(painter, p.PictureArea(), *window->Session().Current(), u'.', p.Options(),
+                  {.visible = QRectF(p.rect()), .highlight = p.ShownPoint()});
     return image;
   };
   EXPECT_EQ(p.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), direct());

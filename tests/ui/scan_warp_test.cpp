@@ -63,10 +63,10 @@ class ScanWarpTest : public testing::MainWindowTest {
   }
 
   static void Press(ControlPointsWindow& f, DialogScript& script) {
-    auto* button = f.findChild<QPushButton*>(QStringLiteral("ScanWarpButton"));
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), scan_texts::Caption());
-    button->click();
+    auto* action = f.findChild<QAction*>(QStringLiteral("ScanWarpAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), scan_texts::Caption());
+    action->trigger();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(script.unexpected, 0);
   }

@@ -231,6 +231,29 @@ TEST(ControlPointsTextsTest, EachTextAsWritten) {
       {t::SigmaEditTip(), "Διπλό κλικ ή F2 για αλλαγή της σ του σημείου· κενή, καμία."},
       {t::CoordinateEditTip(), "Διπλό κλικ ή F2 για διόρθωση· αναιρείται με Ctrl+Z."},
       {t::RoleEditorName(), "Ρόλος"},
+      // The window's role names, the σ's refusals and questions, the
+      // further commands.
+      {t::WindowRoleName(Role::Control), "στην προσαρμογή"},
+      {t::WindowRoleName(Role::Check), "έλεγχος ακρίβειας"},
+      {t::WindowRoleName(Role::Excluded), "εκτός"},
+      {t::SigmaNotNumber(), "Η σ είναι αριθμός, π.χ. 0,02."},
+      {t::SigmaNotPositive(), "Η σ είναι μεγαλύτερη του μηδενός."},
+      {t::SigmaImplausible(QStringLiteral("1e-30")),
+       "Η σ = 1e-30 είναι έξω από τις συνήθεις τιμές (0,00001 έως 1000 μονάδες του αρχείου). Να "
+       "ισχύσει;"},
+      {t::CommonSigmaTitle(), "Κοινή σ"},
+      {t::CommonSigmaPrompt(1, 13),
+       "Σημεία με δική τους σ: 1· χωρίς: 13. Ποια σ να πάρουν τα σημεία χωρίς δική τους;\n"
+       "Προτείνεται το σημερινό σ0 της προσαρμογής."},
+      {t::CommonSigmaTake(), "Ισχύει"},
+      {t::OwnSigmaTip(), "Η σ του σημείου."},
+      {t::CommonSigmaTip(), "Η κοινή σ του πεδίου σ: το σημείο δεν έχει δική του."},
+      {t::MoreButton(), "Άλλα"},
+      {t::MoreTip(), "Οι άλλες εργασίες του παραθύρου με τα σημεία του."},
+      {t::SimilarityScaleName(), "A2 = B3"},
+      {t::SimilarityRotationName(), "B2 = -A3"},
+      {ui_texts::OutputFileTitle(), "Αρχείο εξόδου"},
+      {ui_texts::ReportWrittenNote(p), "Η αναφορά γράφτηκε στο folder/a.txt."},
   };
   for (const auto& [text, expected] : texts)
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;
