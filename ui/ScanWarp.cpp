@@ -5,9 +5,9 @@
 #include <optional>
 #include <thread>
 
+#include <QAction>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QAction>
 #include <QTimer>
 
 #include "commands/ControlPointsSession.h"
@@ -157,7 +157,8 @@ QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session) {
   a->setObjectName(QStringLiteral("ScanWarpAction"));
   a->setToolTip(scan_texts::Tip());
   a->setStatusTip(scan_texts::Tip());
-  QObject::connect(a, &QAction::triggered, window, [window, &session] { WarpScan(window, session); });
+  QObject::connect(a, &QAction::triggered, window,
+                   [window, &session] { WarpScan(window, session); });
   return a;
 }
 

@@ -45,9 +45,9 @@
 #include "ui/AnalysisPanel.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsTexts.h"
+#include "ui/DigitizingTexts.h"
 #include "ui/ProgramMessage.h"
 #include "ui/QtWindowing.h"
-#include "ui/ScanTexts.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
 #include "ui/UiTexts.h"
@@ -116,31 +116,38 @@ ScanWindow::~ScanWindow() {
 
 void ScanWindow::Build() {
   setObjectName(QStringLiteral("ScanWindow"));
-  setWindowTitle(scan_texts::EmptyTitle());
+  setWindowTitle(digitizing_texts::EmptyTitle());
   setMinimumSize(640, 420);
   QSize size(1400, 860);
   if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.92);
   resize(size.expandedTo(minimumSize()));
 
-  auto* open = MakeTool(this, "OpenScan", scan_texts::OpenScanButton(), scan_texts::OpenScanTip());
-  pan_ = MakeTool(this, "PanMode", scan_texts::PanButton(), scan_texts::PanTip());
-  add_ = MakeTool(this, "AddMode", scan_texts::AddPointButton(), scan_texts::AddPointTip());
-  addNew_ = MakeTool(this, "AddNewMode", scan_texts::NewPointButton(), scan_texts::NewPointTip());
+  auto* open = MakeTool(this, "OpenScan", digitizing_texts::OpenScanButton(),
+                        digitizing_texts::OpenScanTip());
+  pan_ = MakeTool(this, "PanMode", digitizing_texts::PanButton(), digitizing_texts::PanTip());
+  add_ = MakeTool(this, "AddMode", digitizing_texts::AddPointButton(),
+                  digitizing_texts::AddPointTip());
+  addNew_ = MakeTool(this, "AddNewMode", digitizing_texts::NewPointButton(),
+                     digitizing_texts::NewPointTip());
   addNew_->setCheckable(true);
   pan_->setCheckable(true);
   add_->setCheckable(true);
   pan_->setChecked(true);
-  auto* fit = MakeTool(this, "FitView", scan_texts::FitButton(), scan_texts::FitTip());
-  auto* one = MakeTool(this, "OneToOne", scan_texts::OneToOneButton(), scan_texts::OneToOneTip());
-  auto* left = MakeTool(this, "TurnLeft", QStringLiteral("-5°"), scan_texts::TurnLeftTip());
-  auto* right = MakeTool(this, "TurnRight", QStringLiteral("+5°"), scan_texts::TurnRightTip());
-  undo_ = MakeTool(this, "Undo", scan_texts::UndoButton(), QString());
-  redo_ = MakeTool(this, "Redo", scan_texts::RedoButton(), QString());
-  auto* remove = MakeTool(this, "DeletePoint", scan_texts::DeleteButton(), scan_texts::DeleteTip());
+  auto* fit = MakeTool(this, "FitView", digitizing_texts::FitButton(), digitizing_texts::FitTip());
+  auto* one = MakeTool(this, "OneToOne", digitizing_texts::OneToOneButton(),
+                       digitizing_texts::OneToOneTip());
+  auto* left = MakeTool(this, "TurnLeft", QStringLiteral("-5°"), digitizing_texts::TurnLeftTip());
+  auto* right =
+      MakeTool(this, "TurnRight", QStringLiteral("+5°"), digitizing_texts::TurnRightTip());
+  undo_ = MakeTool(this, "Undo", digitizing_texts::UndoButton(), QString());
+  redo_ = MakeTool(this, "Redo", digitizing_texts::RedoButton(), QString());
+  auto* remove = MakeTool(this, "DeletePoint", digitizing_texts::DeleteButton(),
+                          digitizing_texts::DeleteTip());
   auto* knownList =
-      MakeTool(this, "KnownPoints", scan_texts::KnownButton(), scan_texts::KnownTip());
-  auto* save = MakeTool(this, "SavePoints", scan_texts::SaveButton(), scan_texts::SaveTip());
-  auto* scaleCaption = new QLabel(scan_texts::ResidualScaleCaption(), this);
+      MakeTool(this, "KnownPoints", digitizing_texts::KnownButton(), digitizing_texts::KnownTip());
+  auto* save =
+      MakeTool(this, "SavePoints", digitizing_texts::SaveButton(), digitizing_texts::SaveTip());
+  auto* scaleCaption = new QLabel(digitizing_texts::ResidualScaleCaption(), this);
   residualScale_ = new QDoubleSpinBox(this);
   residualScale_->setObjectName(QStringLiteral("ResidualScale"));
   residualScale_->setRange(1.0, 1e6);
@@ -192,7 +199,7 @@ void ScanWindow::Build() {
 
   newTable_ = new QTableWidget(0, 7, this);
   newTable_->setObjectName(QStringLiteral("ScanNewPointsTable"));
-  newTable_->setHorizontalHeaderLabels(scan_texts::NewPointColumns());
+  newTable_->setHorizontalHeaderLabels(digitizing_texts::NewPointColumns());
   newTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
   newTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   newTable_->verticalHeader()->hide();
@@ -219,10 +226,10 @@ void ScanWindow::Build() {
   progress_->setRange(0, 1000);
   progress_->setTextVisible(false);
   progress_->setMaximumWidth(160);
-  progress_->setToolTip(scan_texts::OverviewsInBackground());
+  progress_->setToolTip(digitizing_texts::OverviewsInBackground());
   progress_->hide();
-  stopBuilding_ =
-      MakeTool(this, "StopOverviews", ui_texts::Cancel(), scan_texts::OverviewsInBackground());
+  stopBuilding_ = MakeTool(this, "StopOverviews", ui_texts::Cancel(),
+                           digitizing_texts::OverviewsInBackground());
   stopBuilding_->hide();
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_, 1);
@@ -263,14 +270,14 @@ void ScanWindow::Build() {
   });
   poll->start(200);
   const auto chooseKnown = [this] {
-    const QString path = QFileDialog::getOpenFileName(this, scan_texts::KnownTitle(), QString(),
-                                                      scan_texts::KnownFilter());
+    const QString path = QFileDialog::getOpenFileName(this, digitizing_texts::KnownTitle(),
+                                                      QString(), digitizing_texts::KnownFilter());
     if (!path.isEmpty()) LoadKnownPoints(path);
   };
   connect(knownList, &QToolButton::clicked, this, chooseKnown);
   connect(save, &QToolButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, scan_texts::SaveTitle(), QString(),
-                                                      scan_texts::SaveFilter());
+    const QString path = QFileDialog::getSaveFileName(this, digitizing_texts::SaveTitle(),
+                                                      QString(), digitizing_texts::SaveFilter());
     if (!path.isEmpty()) SavePoints(path);
   });
   connect(residualScale_, &QDoubleSpinBox::valueChanged, view_, &ScanView::SetResidualScale);
@@ -289,8 +296,8 @@ void ScanWindow::Build() {
   shortcut(QKeySequence(Qt::Key_Escape), [=] { setMode(ScanView::Mode::Pan); });
   shortcut(QKeySequence::Delete, [this] { DeleteSelected(); });
   shortcut(QKeySequence::Save, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, scan_texts::SaveTitle(), QString(),
-                                                      scan_texts::SaveFilter());
+    const QString path = QFileDialog::getSaveFileName(this, digitizing_texts::SaveTitle(),
+                                                      QString(), digitizing_texts::SaveFilter());
     if (!path.isEmpty()) SavePoints(path);
   });
 
@@ -322,7 +329,7 @@ void ScanWindow::Build() {
     const int decimals = tiles_->Info().geotransform ? 3 : 2;
     const QChar d = windowing_.DecimalSeparator();
     cursor_->setText(
-        scan_texts::CursorAt(FixedNumber(m.x, decimals, d), FixedNumber(m.y, decimals, d)));
+        digitizing_texts::CursorAt(FixedNumber(m.x, decimals, d), FixedNumber(m.y, decimals, d)));
   };
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowMarkers(); });
@@ -341,7 +348,7 @@ bool ScanWindow::OpenScan(const QString& path) {
   const QString cache = OverviewFolder();
   auto opened = exchange::OpenScan(path, cache);
   if (!opened) {
-    windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
+    windowing_.MessageBox(digitizing_texts::ScanNotRead(path, opened.error().reason));
     return false;
   }
   if (exchange::NeedsOverviews((*opened)->Info()) && !(*opened)->Info().tiled) {
@@ -350,7 +357,7 @@ bool ScanWindow::OpenScan(const QString& path) {
     opened->reset();
     if (MakeOverviewsWaiting(path, cache)) opened = exchange::OpenScan(path, cache);
     if (!opened) {
-      windowing_.MessageBox(scan_texts::ScanNotRead(path, opened.error().reason));
+      windowing_.MessageBox(digitizing_texts::ScanNotRead(path, opened.error().reason));
       return false;
     }
   }
@@ -368,9 +375,9 @@ void ScanWindow::Show(const QString& path, std::unique_ptr<exchange::ScanReader>
   view_->SetTiles(nullptr);
   tiles_ = std::make_unique<ScanTiles>(std::move(reader), [this] { view_->update(); });
   path_ = path;
-  setWindowTitle(scan_texts::WindowTitle(QFileInfo(path).fileName()));
-  system_->setText(tiles_->Info().geotransform ? scan_texts::GeoreferencedSystem()
-                                               : scan_texts::PixelSystem());
+  setWindowTitle(digitizing_texts::WindowTitle(QFileInfo(path).fileName()));
+  system_->setText(tiles_->Info().geotransform ? digitizing_texts::GeoreferencedSystem()
+                                               : digitizing_texts::PixelSystem());
   view_->SetTiles(tiles_.get());
   view_->setFocus();
   ShowMarkers();
@@ -388,7 +395,7 @@ bool ScanWindow::MakeOverviewsWaiting(const QString& path, const QString& cache)
            }).has_value();
     QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   });
-  QProgressDialog progress(scan_texts::BuildingOverviews(QFileInfo(path).fileName()),
+  QProgressDialog progress(digitizing_texts::BuildingOverviews(QFileInfo(path).fileName()),
                            ui_texts::Cancel(), 0, 1000, this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
@@ -456,8 +463,8 @@ void ScanWindow::StopOverviews() {
 bool ScanWindow::MakingOverviews() const { return building_ && !building_->finished; }
 
 void ScanWindow::ChooseScan() {
-  const QString path = QFileDialog::getOpenFileName(this, scan_texts::OpenScanTitle(), QString(),
-                                                    scan_texts::ScanFilter());
+  const QString path = QFileDialog::getOpenFileName(this, digitizing_texts::OpenScanTitle(),
+                                                    QString(), digitizing_texts::ScanFilter());
   if (!path.isEmpty()) OpenScan(path);
 }
 
@@ -473,12 +480,13 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
                                                                 bool newPoint) {
   const QChar d = windowing_.DecimalSeparator();
   QDialog dialog(this);
-  dialog.setWindowTitle(newPoint ? scan_texts::NewPointDialogTitle()
-                                 : scan_texts::PointDialogTitle());
+  dialog.setWindowTitle(newPoint ? digitizing_texts::NewPointDialogTitle()
+                                 : digitizing_texts::PointDialogTitle());
   auto* form = new QFormLayout(&dialog);
   const int decimals = tiles_ && tiles_->Info().geotransform ? 3 : 2;
   form->addRow(new QLabel(
-      scan_texts::MeasuredAt(FixedNumber(x, decimals, d), FixedNumber(y, decimals, d)), &dialog));
+      digitizing_texts::MeasuredAt(FixedNumber(x, decimals, d), FixedNumber(y, decimals, d)),
+      &dialog));
   auto* id = new QLineEdit(QString::number(proposal.id), &dialog);
   auto* known = new QLineEdit(proposal.X ? FixedNumber(*proposal.X, 3, d) : QString(), &dialog);
   auto* knownY = new QLineEdit(proposal.Y ? FixedNumber(*proposal.Y, 3, d) : QString(), &dialog);
@@ -494,20 +502,20 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
         knownY->setText(FixedNumber(k.Y, 3, d));
       }
   });
-  form->addRow(scan_texts::IdentifierCaption(), id);
+  form->addRow(digitizing_texts::IdentifierCaption(), id);
   if (newPoint) {
     known->hide();
     knownY->hide();
     sigma->hide();
     if (proposal.X && proposal.Y)
-      form->addRow(new QLabel(
-          scan_texts::TransformedAt(FixedNumber(*proposal.X, 3, d), FixedNumber(*proposal.Y, 3, d)),
-          &dialog));
+      form->addRow(new QLabel(digitizing_texts::TransformedAt(FixedNumber(*proposal.X, 3, d),
+                                                              FixedNumber(*proposal.Y, 3, d)),
+                              &dialog));
   } else {
-    form->addRow(scan_texts::KnownXCaption(), known);
-    form->addRow(scan_texts::KnownYCaption(), knownY);
-    form->addRow(scan_texts::SigmaCaption(), sigma);
-    if (proposal.X) form->addRow(new QLabel(scan_texts::PredictedNote(), &dialog));
+    form->addRow(digitizing_texts::KnownXCaption(), known);
+    form->addRow(digitizing_texts::KnownYCaption(), knownY);
+    form->addRow(digitizing_texts::SigmaCaption(), sigma);
+    if (proposal.X) form->addRow(new QLabel(digitizing_texts::PredictedNote(), &dialog));
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(ui_texts::Ok());
@@ -525,19 +533,19 @@ std::optional<ScanWindow::PointEntry> ScanWindow::AskWithDialog(double x, double
     const auto Y = ParseCoordinate(knownY->text().trimmed());
     const auto s = ParseSigma(sigma->text().trimmed());
     if (!ok || n == 0) {
-      error->setText(scan_texts::IdentifierCaption());
+      error->setText(digitizing_texts::IdentifierCaption());
       id->setFocus();
     } else if (newPoint) {
       entry = {n, std::nullopt, std::nullopt, std::nullopt};
       dialog.accept();
     } else if (!X) {
-      error->setText(scan_texts::KnownXCaption());
+      error->setText(digitizing_texts::KnownXCaption());
       known->setFocus();
     } else if (!Y) {
-      error->setText(scan_texts::KnownYCaption());
+      error->setText(digitizing_texts::KnownYCaption());
       knownY->setFocus();
     } else if (!s) {
-      error->setText(scan_texts::SigmaCaption());
+      error->setText(digitizing_texts::SigmaCaption());
       sigma->setFocus();
     } else {
       entry = {n, *X, *Y, *s};
@@ -576,10 +584,10 @@ void ScanWindow::AddNewPointAt(exchange::ScanPlace place) {
   if (!entry) return;
   const auto added = session_.AddNewPoint({entry->id, m.x, m.y});
   if (!added) {
-    status_->setText(scan_texts::PointRefused(EditRefusalText(added.error())));
+    status_->setText(digitizing_texts::PointRefused(EditRefusalText(added.error())));
     return;
   }
-  status_->setText(scan_texts::PointAdded(entry->id));
+  status_->setText(digitizing_texts::PointAdded(entry->id));
 }
 
 void ScanWindow::MoveNewPointTo(std::size_t index, exchange::ScanPlace place) {
@@ -629,10 +637,10 @@ void ScanWindow::AddPointAt(exchange::ScanPlace place) {
   point.sigma = entry->sigma;
   const auto added = session_.AddPoint(point);
   if (!added) {
-    status_->setText(scan_texts::PointRefused(EditRefusalText(added.error())));
+    status_->setText(digitizing_texts::PointRefused(EditRefusalText(added.error())));
     return;
   }
-  status_->setText(scan_texts::PointAdded(point.id));
+  status_->setText(digitizing_texts::PointAdded(point.id));
   SelectRow(*added);
 }
 
@@ -660,7 +668,7 @@ bool ScanWindow::LoadKnownPoints(const QString& path) {
   if (!read) return false;
   known_ = std::move(*read);
   status_->setText(
-      scan_texts::KnownRead(static_cast<int>(known_.size()), QFileInfo(path).fileName()));
+      digitizing_texts::KnownRead(static_cast<int>(known_.size()), QFileInfo(path).fileName()));
   return true;
 }
 
@@ -669,19 +677,19 @@ bool ScanWindow::SavePoints(const QString& path) {
     session_.Settle();
     const auto& fit = session_.LastFit();
     if (!fit) {
-      windowing_.MessageBox(scan_texts::NoFitForGcp());
+      windowing_.MessageBox(digitizing_texts::NoFitForGcp());
       return false;
     }
     const auto written = WriteGcpFile(*fit, path, session_.Crs());
     if (!written) {
-      windowing_.MessageBox(scan_texts::NotSaved(path, written.error()));
+      windowing_.MessageBox(digitizing_texts::NotSaved(path, written.error()));
       return false;
     }
   } else if (const auto saved = session_.SaveAsInput(path); !saved) {
-    windowing_.MessageBox(scan_texts::NotSaved(path, QString()));
+    windowing_.MessageBox(digitizing_texts::NotSaved(path, QString()));
     return false;
   }
-  status_->setText(scan_texts::PointsSaved(path));
+  status_->setText(digitizing_texts::PointsSaved(path));
   return true;
 }
 

@@ -24,7 +24,7 @@
 #include "exchange/ScanReader.h"
 #include "output/AnalysisLines.h"
 #include "tests/ui/UiTesting.h"
-#include "ui/ScanTexts.h"
+#include "ui/DigitizingTexts.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
 #include "ui/ScanWindow.h"
@@ -175,7 +175,7 @@ TEST_F(ScanWindowTest, PointsClickedGoIntoTheSessionWithTheirHistoryAndTheFitFol
   const QString path = MakeScan(QStringLiteral("sheet.png"), 400, 300);
   ScanWindow& w = Window();
   ASSERT_TRUE(w.OpenScan(path));
-  EXPECT_EQ(w.windowTitle(), scan_texts::WindowTitle(QStringLiteral("sheet.png")));
+  EXPECT_EQ(w.windowTitle(), digitizing_texts::WindowTitle(QStringLiteral("sheet.png")));
   Settle(w);
   ASSERT_NE(w.Tiles(), nullptr);
   EXPECT_NE(w.Tiles()->Find({w.Tiles()->Levels() - 1, 0, 0}), nullptr)
@@ -442,10 +442,10 @@ TEST_F(ScanWindowTest, AFileThatIsNotARasterIsRefusedAndTheWindowKeepsItsScan) {
   EXPECT_FALSE(w.OpenScan(text));
   EXPECT_TRUE(script.Done());
   ASSERT_EQ(script.seen.size(), 1u);
-  EXPECT_TRUE(script.seen[0].text.startsWith(scan_texts::ScanNotRead(text, QString()).trimmed()))
+  EXPECT_TRUE(script.seen[0].text.startsWith(digitizing_texts::ScanNotRead(text, QString()).trimmed()))
       << script.seen[0].text.toStdString();
   EXPECT_EQ(w.ScanPath(), scan);
-  EXPECT_EQ(w.windowTitle(), scan_texts::WindowTitle(QStringLiteral("sheet.png")));
+  EXPECT_EQ(w.windowTitle(), digitizing_texts::WindowTitle(QStringLiteral("sheet.png")));
 }
 
 }  // namespace

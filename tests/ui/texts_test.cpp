@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "ui/ControlPointsTexts.h"
+#include "ui/DigitizingTexts.h"
 #include "ui/HelpText.h"
 #include "ui/MainWindowTexts.h"
 #include "ui/Notice.h"
@@ -476,6 +477,44 @@ TEST(UiTextsTest, EachTextAsWritten) {
   };
   for (const auto& [text, expected] : texts)
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;
+}
+
+// The digitizing window's texts.
+TEST(DigitizingTextsTest, EachTextAsWritten) {
+  namespace t = digitizing_texts;
+  const std::pair<QString, const char*> texts[] = {
+      {t::WindowTitle(QStringLiteral("φύλλο.tif")), "Ψηφιοποίηση σάρωσης — φύλλο.tif"},
+      {t::EmptyTitle(), "Ψηφιοποίηση σάρωσης"},
+      {t::OpenScanButton(), "Άνοιγμα σάρωσης…"},
+      {t::PanButton(), "Μετακίνηση εικόνας"},
+      {t::AddPointButton(), "Προσθήκη σημείου"},
+      {t::NewPointButton(), "Νέο σημείο"},
+      {t::FitButton(), "Όλη η σάρωση"},
+      {t::OneToOneButton(), "1:1"},
+      {t::UndoButton(), "Αναίρεση"},
+      {t::RedoButton(), "Επανάληψη"},
+      {t::DeleteButton(), "Διαγραφή σημείου"},
+      {t::KnownButton(), "Γνωστά σημεία…"},
+      {t::SaveButton(), "Αποθήκευση σημείων…"},
+      {t::ResidualScaleCaption(), "Μεγέθυνση υπολοίπων:"},
+      {t::CursorAt(QStringLiteral("1.5"), QStringLiteral("-2.5")), "x = 1.5   y = -2.5"},
+      {t::PixelSystem(),
+       "μετρημένο σύστημα: συντεταγμένες εικονοστοιχείου (x = στήλη, y = -γραμμή)"},
+      {t::GeoreferencedSystem(), "μετρημένο σύστημα: οι συντεταγμένες της γεωαναφοράς του αρχείου"},
+      {t::PointAdded(7), "Προστέθηκε το σημείο 7."},
+      {t::PointDialogTitle(), "Σημείο ελέγχου"},
+      {t::NewPointDialogTitle(), "Νέο σημείο"},
+      {t::IdentifierCaption(), "Αριθμός σημείου:"},
+      {t::KnownXCaption(), "Γνωστή X:"},
+      {t::KnownYCaption(), "Γνωστή Y:"},
+      {t::SigmaCaption(), "σ (κενό: το κοινό):"},
+      {t::KnownRead(4, QStringLiteral("γνωστά.txt")),
+       "Διαβάστηκαν 4 γνωστά σημεία από το γνωστά.txt."},
+      {t::ScanNotRead(QStringLiteral("a.txt"), QStringLiteral("why")),
+       "Η σάρωση a.txt δεν διαβάζεται.\nwhy"},
+      {t::BuildingOverviews(QStringLiteral("a.tif")), "Δημιουργία επισκοπήσεων της σάρωσης a.tif…"},
+  };
+  for (const auto& [text, expected] : texts) EXPECT_EQ(text, QString::fromUtf8(expected));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "ui/ScanTexts.h"
+#include "ui/DigitizingTexts.h"
 
-namespace coordconv::scan_texts {
+namespace coordconv::digitizing_texts {
 
 QString WindowTitle(const QString& scanName) {
   return QStringLiteral("Ψηφιοποίηση σάρωσης — %1").arg(scanName);
@@ -126,4 +126,4 @@ QString NotSaved(const QString& path, const QString& reason) {
   return QStringLiteral("Τα σημεία δεν γράφτηκαν στο %1: %2").arg(path, reason);
 }
 
-}  // namespace coordconv::scan_texts
+}  // namespace coordconv::digitizing_texts

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace coordconv::scan_texts {
+namespace coordconv::digitizing_texts {
 
 QString WindowTitle(const QString& scanName);
 QString EmptyTitle();
@@ -66,4 +66,4 @@ QString PointRefused(const QString& reason);
 QString NoFitForGcp();
 QString NotSaved(const QString& path, const QString& reason);
 
-}  // namespace coordconv::scan_texts
+}  // namespace coordconv::digitizing_texts
