@@ -10,18 +10,17 @@
 namespace coordconv::exchange {
 
 MeasuredPoint MeasuredOf(const ScanLayout& scan, double column, double row) {
-  if (!scan.geotransform) return {column, -row};
-  const GeoTransform& g = *scan.geotransform;
-  return {g[0] + column * g[1] + row * g[2], g[3] + column * g[4] + row * g[5]};
+  MeasuredPoint m;
+  ApplyGeoTransform(MeasuredSystem(scan.geotransform), column, row, m.x, m.y);
+  return m;
 }
 
 std::optional<ScanPlace> PlaceOf(const ScanLayout& scan, double x, double y) {
-  if (!scan.geotransform) return ScanPlace{x, -y};
-  const GeoTransform& g = *scan.geotransform;
-  const double det = g[1] * g[5] - g[2] * g[4];
-  if (!(det != 0.0) || !std::isfinite(det)) return std::nullopt;
-  const double dx = x - g[0], dy = y - g[3];
-  return ScanPlace{(g[5] * dx - g[2] * dy) / det, (g[1] * dy - g[4] * dx) / det};
+  const std::optional<GeoTransform> back = InvertGeoTransform(MeasuredSystem(scan.geotransform));
+  if (!back) return std::nullopt;
+  ScanPlace p;
+  ApplyGeoTransform(*back, x, y, p.column, p.row);
+  return p;
 }
 
 namespace {

@@ -3,12 +3,9 @@
 // through its overviews (GDAL picks the level that suits the size asked
 // for). GDAL stays in the exchange module, loaded on the first OpenScan.
 //
-// The measured system of a scan: a scan whose file gives it a geotransform
-// (in the file, a world file or an .aux.xml) is measured in those
-// coordinates; any other, one with GCPs only included, in pixel coordinates
-// as GIS georeferencers write them for a raster without georeferencing:
-// x = column, y = -row, (0, 0) the upper-left corner of the upper-left
-// pixel, so that the centre of the first pixel is (0.5, -0.5).
+// The measured system of a scan is the one rule of every user of scans
+// (MeasuredSystem, Scan.h): the file's geotransform, or pixel coordinates
+// x = column, y = -row.
 #pragma once
 
 #include <array>
@@ -20,17 +17,15 @@
 #include <QString>
 
 #include "exchange/Failure.h"
+#include "exchange/Scan.h"
 #include "outcome/Expected.h"
 
 namespace coordconv::exchange {
 
-// x = g0 + column g1 + row g2, y = g3 + column g4 + row g5 (GDAL's order).
-using GeoTransform = std::array<double, 6>;
-
 struct ScanLayout {
   int width = 0, height = 0;  // pixels
   int bands = 0;
-  std::optional<GeoTransform> geotransform;  // none: the pixel rule above
+  std::optional<GeoTransform> geotransform;  // the file's; none: pixel coordinates
   int overviews = 0;                         // levels of the first band, in the file or beside it
   bool tiled = false;                        // read by blocks smaller than a whole row band
 };

@@ -39,18 +39,15 @@ Failure ReadFailure(const GdalErrors& errors, const QString& fallback) {
   return {Failure::Kind::WriteFailed, errors.Reason(fallback)};
 }
 
-bool IsDefaultGeotransform(const double g[6]) {
-  return g[0] == 0.0 && g[1] == 1.0 && g[2] == 0.0 && g[3] == 0.0 && g[4] == 0.0 && g[5] == 1.0;
-}
-
 ScanLayout InfoOf(GDALDataset& ds) {
   ScanLayout info;
   info.width = ds.GetRasterXSize();
   info.height = ds.GetRasterYSize();
   info.bands = ds.GetRasterCount();
-  double g[6];
-  if (ds.GetGeoTransform(g) == CE_None && !IsDefaultGeotransform(g))
-    info.geotransform = GeoTransform{g[0], g[1], g[2], g[3], g[4], g[5]};
+  // Georeferenced as the warp takes a scan: a geotransform of the file's
+  // own that can be inverted.
+  GeoTransform g{};
+  if (ds.GetGeoTransform(g.data()) == CE_None && InvertGeoTransform(g)) info.geotransform = g;
   if (info.bands > 0) {
     GDALRasterBand* band = ds.GetRasterBand(1);
     info.overviews = band->GetOverviewCount();

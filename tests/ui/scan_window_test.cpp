@@ -36,7 +36,8 @@ using testing::DialogScript;
 using testing::MainWindowTest;
 
 // The measured point of a place on the scan and back, with and without a
-// geotransform; exact in binary (every figure a sum of powers of two).
+// geotransform; forward exact in binary (every figure a sum of powers of
+// two).
 TEST(ScanMeasuredSystem, PixelAndGeotransformRules) {
   struct Case {
     const char* what;
@@ -59,8 +60,10 @@ TEST(ScanMeasuredSystem, PixelAndGeotransformRules) {
     EXPECT_EQ(m.y, c.y) << c.what;
     const auto back = exchange::PlaceOf(info, c.x, c.y);
     ASSERT_TRUE(back) << c.what;
-    EXPECT_EQ(back->column, c.column) << c.what;
-    EXPECT_EQ(back->row, c.row) << c.what;
+    // Back through the inverse of the geotransform: to rounding, a few ulps
+    // of the measured coordinates.
+    EXPECT_NEAR(back->column, c.column, 1e-12 * (1 + std::abs(c.x) + std::abs(c.y))) << c.what;
+    EXPECT_NEAR(back->row, c.row, 1e-12 * (1 + std::abs(c.x) + std::abs(c.y))) << c.what;
   }
   exchange::ScanLayout flat;
   flat.geotransform = exchange::GeoTransform{0, 1, 1, 0, 1, 1};
@@ -442,7 +445,8 @@ TEST_F(ScanWindowTest, AFileThatIsNotARasterIsRefusedAndTheWindowKeepsItsScan) {
   EXPECT_FALSE(w.OpenScan(text));
   EXPECT_TRUE(script.Done());
   ASSERT_EQ(script.seen.size(), 1u);
-  EXPECT_TRUE(script.seen[0].text.startsWith(digitizing_texts::ScanNotRead(text, QString()).trimmed()))
+  EXPECT_TRUE(
+      script.seen[0].text.startsWith(digitizing_texts::ScanNotRead(text, QString()).trimmed()))
       << script.seen[0].text.toStdString();
   EXPECT_EQ(w.ScanPath(), scan);
   EXPECT_EQ(w.windowTitle(), digitizing_texts::WindowTitle(QStringLiteral("sheet.png")));
