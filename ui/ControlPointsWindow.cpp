@@ -417,6 +417,21 @@ bool ControlPointsWindow::ShowOnMainInput() {
   return true;
 }
 
+bool ControlPointsWindow::ShowOnSession() {
+  if (!session_.IsOpen()) return ShowOnMainInput();
+  if (const int at = models_->findData(static_cast<int>(session_.CurrentModel())); at >= 0) {
+    const QSignalBlocker quiet(models_);
+    models_->setCurrentIndex(at);
+  }
+  // The points stay the window's own while the main window keeps its input.
+  if (!FitsMainWindow() || session_.InputFile().isEmpty()) ownSince_ = MainInput();
+  Refresh(true);
+  show();
+  raise();
+  activateWindow();
+  return true;
+}
+
 bool ControlPointsWindow::OpenFile(const QString& path) {
   if (!MayLoseEdits() || !session_.Open(path, *messages_)) return false;
   Adopt();
@@ -537,6 +552,12 @@ void ControlPointsWindow::SessionChanged(ControlPointsSession::Change change) {
       Refresh(true);
       break;
     case ControlPointsSession::Change::Points:
+      // The model, when another window of the session chose it.
+      if (const int at = models_->findData(static_cast<int>(session_.CurrentModel()));
+          at >= 0 && at != models_->currentIndex()) {
+        const QSignalBlocker quiet(models_);
+        models_->setCurrentIndex(at);
+      }
       // The steps of a data snooping hold no longer once the roles, the
       // sigmas or the model change after it.
       if (!snooping_running_) steps_->clear();

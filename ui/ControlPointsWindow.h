@@ -66,6 +66,10 @@ class ControlPointsWindow : public QWidget {
   // it asks for one as "Βάλε αρχείο εισόδου" does, and the file, once read,
   // becomes the main window's input. Returns whether the window is shown.
   bool ShowOnMainInput();
+  // Shows the window on the session's points as they are, whichever window
+  // made them (the digitizing window's points have no file); on the main
+  // window's input, as ShowOnMainInput, when the session holds none.
+  bool ShowOnSession();
 
   // Reads `path` into the window, in any of the input formats, with the
   // refusals of the processing commands; once read it becomes the main

@@ -6,6 +6,19 @@ QString WindowTitle(const QString& scanName) {
   return QStringLiteral("Ψηφιοποίηση σάρωσης — %1").arg(scanName);
 }
 QString EmptyTitle() { return QStringLiteral("Ψηφιοποίηση σάρωσης"); }
+QString CommandCaption() { return QStringLiteral("Ψηφιοποίηση σάρωσης…"); }
+QString CommandTip() {
+  return QStringLiteral(
+      "Τα σημεία ελέγχου πάνω σε σαρωμένο χάρτη, με τον μετασχηματισμό και την "
+      "ανάλυσή του σε κάθε κλικ");
+}
+QString ModelCaption() { return QStringLiteral("Μοντέλο:"); }
+QString ControlPointsButton() { return QStringLiteral("Σημεία ελέγχου…"); }
+QString ControlPointsTip() {
+  return QStringLiteral(
+      "Τα ίδια σημεία στο παράθυρο «Σημεία ελέγχου», με την αναφορά, το PDF, "
+      "την εξαγωγή και τη γεωαναφορά της σάρωσης");
+}
 QString OpenScanButton() { return QStringLiteral("Άνοιγμα σάρωσης…"); }
 QString OpenScanTip() { return QStringLiteral("Άνοιγμα σαρωμένου χάρτη (Ctrl+O)"); }
 QString PanButton() { return QStringLiteral("Μετακίνηση εικόνας"); }

@@ -8,6 +8,12 @@ namespace coordconv::digitizing_texts {
 
 QString WindowTitle(const QString& scanName);
 QString EmptyTitle();
+// The command that opens the window, among the control-points window's.
+QString CommandCaption();
+QString CommandTip();
+QString ModelCaption();
+QString ControlPointsButton();
+QString ControlPointsTip();
 // The buttons and their tips.
 QString OpenScanButton();
 QString OpenScanTip();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -19,6 +20,7 @@
 #include "pdf/PdfReport.h"
 #include "ui/CommandButton.h"
 #include "ui/ControlPointsWindow.h"
+#include "ui/DigitizingTexts.h"
 #include "ui/Form3.h"
 #include "ui/HelpText.h"
 #include "ui/MainWindowTexts.h"
@@ -235,15 +237,27 @@ void Form1::ShowHelp() {
   ShowHelpText(form3_->Surface());
 }
 
-void Form1::ShowControlPoints() {
-  if (!controlPoints_)
+coordconv::ControlPointsWindow& Form1::ControlPointsMade() {
+  if (!controlPoints_) {
     controlPoints_ =
         std::make_unique<coordconv::ControlPointsWindow>(session_, state_, windowing_, *this);
-  controlPoints_->ShowOnMainInput();
+    // "Ψηφιοποίηση σάρωσης…" among its further commands.
+    auto* digitize = new QAction(digitizing_texts::CommandCaption(), controlPoints_.get());
+    digitize->setObjectName(QStringLiteral("DigitizeAction"));
+    digitize->setToolTip(digitizing_texts::CommandTip());
+    connect(digitize, &QAction::triggered, this, [this] { ShowScanWindow(); });
+    controlPoints_->AddCommand(digitize);
+  }
+  return *controlPoints_;
 }
 
+void Form1::ShowControlPoints() { ControlPointsMade().ShowOnMainInput(); }
+
 coordconv::ScanWindow& Form1::ShowScanWindow() {
-  if (!scan_) scan_ = std::make_unique<coordconv::ScanWindow>(session_, windowing_);
+  if (!scan_) {
+    scan_ = std::make_unique<coordconv::ScanWindow>(session_, windowing_);
+    scan_->SetShowControlPoints([this] { ControlPointsMade().ShowOnSession(); });
+  }
   scan_->show();
   scan_->raise();
   scan_->activateWindow();

@@ -81,6 +81,8 @@ class Form1 : public QWidget, public MainWindowFiles {
   void Process(Model model);
   // The end of the run, once nothing is to be kept.
   void End();
+  // The control-points window, made at its first use.
+  coordconv::ControlPointsWindow& ControlPointsMade();
   // Whether the edits of the points may be lost (asked by the window that
   // shows them).
   bool MayLoseEdits();

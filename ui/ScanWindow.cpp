@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -42,6 +43,7 @@
 #include "input/GcpFile.h"
 #include "input/ReadControlFile.h"
 #include "output/AnalysisLines.h"
+#include "output/ModelTexts.h"
 #include "ui/AnalysisPanel.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsTexts.h"
@@ -143,6 +145,17 @@ void ScanWindow::Build() {
   redo_ = MakeTool(this, "Redo", digitizing_texts::RedoButton(), QString());
   auto* remove = MakeTool(this, "DeletePoint", digitizing_texts::DeleteButton(),
                           digitizing_texts::DeleteTip());
+  models_ = new QComboBox(this);
+  models_->setObjectName(QStringLiteral("ScanModelList"));
+  for (const ModelProperties& m : AllModels())
+    models_->addItem(ModelTitle(m.model), static_cast<int>(m.model));
+  models_->setCurrentIndex(
+      std::max(0, models_->findData(static_cast<int>(session_.CurrentModel()))));
+  models_->setMinimumWidth(models_->sizeHint().width());
+  auto* modelCaption = new QLabel(digitizing_texts::ModelCaption(), this);
+  modelCaption->setBuddy(models_);
+  auto* pointsWindow = MakeTool(this, "ShowControlPoints", digitizing_texts::ControlPointsButton(),
+                                digitizing_texts::ControlPointsTip());
   auto* knownList =
       MakeTool(this, "KnownPoints", digitizing_texts::KnownButton(), digitizing_texts::KnownTip());
   auto* save =
@@ -170,6 +183,9 @@ void ScanWindow::Build() {
                                                     scaleCaption, residualScale_})
     edits->addWidget(w);
   edits->addStretch(1);
+  edits->addWidget(modelCaption);
+  edits->addWidget(models_);
+  edits->addWidget(pointsWindow);
 
   view_ = new ScanView(this);
   view_->setObjectName(QStringLiteral("ScanView"));
@@ -263,6 +279,13 @@ void ScanWindow::Build() {
   connect(undo_, &QToolButton::clicked, this, [this] { session_.History().Undo(); });
   connect(redo_, &QToolButton::clicked, this, [this] { session_.History().Redo(); });
   connect(remove, &QToolButton::clicked, this, [this] { DeleteSelected(); });
+  connect(models_, &QComboBox::currentIndexChanged, this, [this](int) {
+    const auto chosen = static_cast<Model>(models_->currentData().toInt());
+    if (session_.CurrentModel() != chosen) session_.SetModel(chosen);
+  });
+  connect(pointsWindow, &QToolButton::clicked, this, [this] {
+    if (showControlPoints_) showControlPoints_();
+  });
   connect(stopBuilding_, &QToolButton::clicked, this, [this] { StopOverviews(); });
   auto* poll = new QTimer(this);
   connect(poll, &QTimer::timeout, this, [this] {
@@ -701,6 +724,11 @@ void ScanWindow::SelectRow(std::size_t index) {
 
 void ScanWindow::Refresh() {
   const QChar d = windowing_.DecimalSeparator();
+  if (const int at = models_->findData(static_cast<int>(session_.CurrentModel()));
+      at >= 0 && at != models_->currentIndex()) {
+    const QSignalBlocker quiet(models_);
+    models_->setCurrentIndex(at);
+  }
   const int rowsBefore = model_->rowCount();
   model_->Show(session_, d, true);
   if (model_->rowCount() != rowsBefore) table_->resizeColumnsToContents();

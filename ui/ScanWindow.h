@@ -27,6 +27,7 @@
 #include "adjust/Transformation.h"
 #include "exchange/ScanReader.h"
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
@@ -87,6 +88,10 @@ class ScanWindow : public QWidget {
   // a CSV with roles, or the program's input file, by the name's ending.
   bool SavePoints(const QString& path);
   void SetAskPoint(AskPoint ask) { ask_ = std::move(ask); }
+  // What "Σημεία ελέγχου…" does: shows the control-points window on the
+  // session (set by the main window).
+  void SetShowControlPoints(std::function<void()> show) { showControlPoints_ = std::move(show); }
+  QComboBox& ModelList() { return *models_; }
   // Whether the edits of the points may be lost: there are none, or the
   // user answers "Ναι" to the control-points window's question.
   bool MayLoseEdits();
@@ -148,6 +153,8 @@ class ScanWindow : public QWidget {
   // follows the fit.
   bool scaleChosen_ = false;
   AskPoint ask_;
+  std::function<void()> showControlPoints_;
+  QComboBox* models_ = nullptr;
   std::vector<ControlPair> known_;
   int listener_ = 0;
   int historyListener_ = 0;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "adjust/ModelRegistry.h"
 #include "commands/ControlPointsSession.h"
@@ -24,6 +27,8 @@
 #include "exchange/ScanReader.h"
 #include "output/AnalysisLines.h"
 #include "tests/ui/UiTesting.h"
+#include "ui/ControlPointsTable.h"
+#include "ui/ControlPointsWindow.h"
 #include "ui/DigitizingTexts.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
@@ -390,6 +395,49 @@ TEST_F(ScanWindowTest, AListOfKnownPointsProposesThePointAClickIsNearest) {
   EXPECT_TRUE(script.seen[0].text.contains(QStringLiteral("γραμμή 2")))
       << script.seen[0].text.toStdString();
   EXPECT_EQ(w.KnownPoints().size(), 4u);
+}
+
+TEST_F(ScanWindowTest, TheControlPointsWindowShowsTheSamePointsAndModel) {
+  ScanWindow& w = Window();
+  ASSERT_TRUE(w.OpenScan(MakeScan(QStringLiteral("sheet.png"), 200, 200)));
+  w.SetAskPoint([](double x, double y, const ScanWindow::PointEntry& p, bool) {
+    ScanWindow::PointEntry e = p;
+    e.X = 10 + x;
+    e.Y = 20 + y;
+    return std::optional(e);
+  });
+  for (const exchange::ScanPlace p : {exchange::ScanPlace{10, 10}, {190, 10}, {100, 190}})
+    w.AddPointAt(p);
+  // The model chosen in the one window is the other's.
+  const int affine = w.ModelList().findData(static_cast<int>(Model::Affine));
+  ASSERT_GE(affine, 0);
+  w.ModelList().setCurrentIndex(affine);
+  EXPECT_EQ(form1->Session().CurrentModel(), Model::Affine);
+  Settle(w);
+
+  // "Σημεία ελέγχου…": the digitized points, which have no file, shown
+  // without asking for one.
+  DialogScript none;
+  auto* show = w.findChild<QToolButton*>(QStringLiteral("ShowControlPoints"));
+  ASSERT_NE(show, nullptr);
+  show->click();
+  EXPECT_EQ(none.seen.size(), 0u);
+  ControlPointsWindow* points = form1->ControlPointsWindow();
+  ASSERT_NE(points, nullptr);
+  EXPECT_TRUE(points->isVisible());
+  EXPECT_EQ(points->PointsModel().rowCount(), 3);
+  EXPECT_EQ(points->ModelList().currentData().toInt(), static_cast<int>(Model::Affine));
+  // And back: the control-points window's command opens this window.
+  w.hide();
+  auto* digitize = points->findChild<QAction*>(QStringLiteral("DigitizeAction"));
+  ASSERT_NE(digitize, nullptr);
+  EXPECT_EQ(digitize->text(), digitizing_texts::CommandCaption());
+  digitize->trigger();
+  EXPECT_TRUE(w.isVisible());
+  // A model chosen there is this window's too.
+  points->ModelList().setCurrentIndex(points->ModelList().findData(static_cast<int>(Model::Rigid)));
+  Settle(w);
+  EXPECT_EQ(w.ModelList().currentData().toInt(), static_cast<int>(Model::Rigid));
 }
 
 TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {
