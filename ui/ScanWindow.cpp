@@ -177,15 +177,13 @@ void ScanWindow::Build() {
        std::initializer_list<QWidget*>{open, pan_, add_, addNew_, fit, one, left, right})
     tools->addWidget(w);
   tools->addStretch(1);
+  tools->addWidget(pointsWindow);
   auto* edits = new QHBoxLayout;
   edits->setSpacing(4);
   for (QWidget* w : std::initializer_list<QWidget*>{undo_, redo_, remove, knownList, save,
                                                     scaleCaption, residualScale_})
     edits->addWidget(w);
   edits->addStretch(1);
-  edits->addWidget(modelCaption);
-  edits->addWidget(models_);
-  edits->addWidget(pointsWindow);
 
   view_ = new ScanView(this);
   view_->setObjectName(QStringLiteral("ScanView"));
@@ -219,8 +217,19 @@ void ScanWindow::Build() {
   newTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
   newTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   newTable_->verticalHeader()->hide();
+  // The model above the points' table.
+  auto* modelBox = new QWidget(this);
+  auto* modelRow = new QHBoxLayout(modelBox);
+  modelRow->setContentsMargins(0, 0, 0, 0);
+  modelRow->addWidget(modelCaption);
+  modelRow->addWidget(models_, 1);
+  auto* tableBox = new QWidget(this);
+  auto* tableColumn = new QVBoxLayout(tableBox);
+  tableColumn->setContentsMargins(0, 0, 0, 0);
+  tableColumn->addWidget(modelBox);
+  tableColumn->addWidget(table_, 1);
   auto* side = new QSplitter(Qt::Vertical, this);
-  side->addWidget(table_);
+  side->addWidget(tableBox);
   side->addWidget(newTable_);
   side->addWidget(linesArea);
   side->setStretchFactor(0, 3);
@@ -733,7 +742,15 @@ void ScanWindow::Refresh() {
   model_->Show(session_, d, true);
   if (model_->rowCount() != rowsBefore) table_->resizeColumnsToContents();
   const auto& fit = session_.LastFit();
-  lines_->SetLines(fit ? AnalysisLines(*fit, d, {.mdb = true}) : std::vector<AnalysisLine>{});
+  std::vector<AnalysisLine> lines;
+  if (fit) {
+    lines = AnalysisLines(*fit, d, {.mdb = true});
+  } else if (!session_.Refitting() && !session_.Block().control.empty()) {
+    // Why there is no fit: too few points yet, as a rule, while digitizing.
+    lines.resize(1);
+    lines[0].segments.push_back({points_texts::WhyNoFit(session_.LastFailure()), QString()});
+  }
+  lines_->SetLines(std::move(lines));
   const int spacing = QFontMetrics(lines_->font()).lineSpacing();
   lines_->setFixedSize(std::max(40, lines_->TextWidth() + 4),
                        std::max(1, static_cast<int>(lines_->Lines().size())) * spacing + 2);
