@@ -98,7 +98,7 @@ Expected<exchange::WarpWritten, exchange::ScanFailure> WarpWithProgress(
   return *shared->outcome;
 }
 
-void WarpScan(QWidget* parent, ControlPointsSession& session) {
+void WarpScan(QWidget* parent, ControlPointsSession& session, const QString& scanShown) {
   if (!session.IsOpen()) return;
   const std::optional<Solution>& solution = session.Current();
   if (!solution) {
@@ -106,7 +106,9 @@ void WarpScan(QWidget* parent, ControlPointsSession& session) {
     return;
   }
   const pointfile::PlaneTransform fit = TransformOf(*solution);
-  const QString scan = ChooseScan(parent, QFileInfo(session.InputFile()).absolutePath());
+  const QString scan = !scanShown.isEmpty()
+                           ? scanShown
+                           : ChooseScan(parent, QFileInfo(session.InputFile()).absolutePath());
   if (scan.isEmpty()) return;
   // The scan is read before anything else is asked.
   const Expected<exchange::ScanInfo, exchange::ScanFailure> info = exchange::ReadScan(scan);
@@ -152,13 +154,15 @@ void WarpScan(QWidget* parent, ControlPointsSession& session) {
 
 }  // namespace
 
-QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session) {
+QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session,
+                        std::function<QString()> scanShown) {
   auto* a = new QAction(scan_texts::Caption(), window);
   a->setObjectName(QStringLiteral("ScanWarpAction"));
   a->setToolTip(scan_texts::Tip());
   a->setStatusTip(scan_texts::Tip());
-  QObject::connect(a, &QAction::triggered, window,
-                   [window, &session] { WarpScan(window, session); });
+  QObject::connect(a, &QAction::triggered, window, [window, &session, scanShown] {
+    WarpScan(window, session, scanShown ? scanShown() : QString());
+  });
   return a;
 }
 

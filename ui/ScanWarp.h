@@ -4,6 +4,10 @@
 // message with what was written.
 #pragma once
 
+#include <functional>
+
+#include <QString>
+
 class QAction;
 class QWidget;
 
@@ -11,7 +15,10 @@ namespace coordconv {
 
 class ControlPointsSession;
 
-// The command, for the window's menu of further commands.
-QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session);
+// The command, for the window's menu of further commands. `scanShown`,
+// when given and not empty, names the scan to warp (the digitizing window's),
+// which is then not asked for.
+QAction* ScanWarpAction(QWidget* window, ControlPointsSession& session,
+                        std::function<QString()> scanShown = {});
 
 }  // namespace coordconv

@@ -52,6 +52,7 @@
 #include "ui/QtWindowing.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
+#include "ui/ScanWarp.h"
 #include "ui/UiTexts.h"
 
 namespace coordconv {
@@ -154,6 +155,9 @@ void ScanWindow::Build() {
   models_->setMinimumWidth(models_->sizeHint().width());
   auto* modelCaption = new QLabel(digitizing_texts::ModelCaption(), this);
   modelCaption->setBuddy(models_);
+  auto* warp = new QToolButton(this);
+  warp->setObjectName(QStringLiteral("WarpScan"));
+  warp->setDefaultAction(ScanWarpAction(this, session_, [this] { return path_; }));
   auto* pointsWindow = MakeTool(this, "ShowControlPoints", digitizing_texts::ControlPointsButton(),
                                 digitizing_texts::ControlPointsTip());
   auto* knownList =
@@ -177,6 +181,7 @@ void ScanWindow::Build() {
        std::initializer_list<QWidget*>{open, pan_, add_, addNew_, fit, one, left, right})
     tools->addWidget(w);
   tools->addStretch(1);
+  tools->addWidget(warp);
   tools->addWidget(pointsWindow);
   auto* edits = new QHBoxLayout;
   edits->setSpacing(4);

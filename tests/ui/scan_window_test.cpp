@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
+#include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -26,9 +28,11 @@
 #include "exchange/Exchange.h"
 #include "exchange/ScanReader.h"
 #include "output/AnalysisLines.h"
+#include "tests/support/TestFiles.h"
 #include "tests/ui/UiTesting.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsWindow.h"
+#include "ui/CrsChoice.h"
 #include "ui/DigitizingTexts.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
@@ -438,6 +442,41 @@ TEST_F(ScanWindowTest, TheControlPointsWindowShowsTheSamePointsAndModel) {
   points->ModelList().setCurrentIndex(points->ModelList().findData(static_cast<int>(Model::Rigid)));
   Settle(w);
   EXPECT_EQ(w.ModelList().currentData().toInt(), static_cast<int>(Model::Rigid));
+}
+
+TEST_F(ScanWindowTest, TheScanShownIsWarpedThroughTheCurrentFit) {
+  testing::OwnSettings settings;
+  QSettings().remove(QLatin1String(kCrsSettingsKey));
+  const QString scan = MakeScan(QStringLiteral("sheet.png"), 200, 100);
+  ScanWindow& w = Window();
+  ASSERT_TRUE(w.OpenScan(scan));
+  // An affine of the scan's pixel system onto 0.5-unit ground pixels.
+  w.SetAskPoint([](double x, double y, const ScanWindow::PointEntry& p, bool) {
+    ScanWindow::PointEntry e = p;
+    e.X = 1000 + 0.5 * x;
+    e.Y = 2000 + 0.5 * y;
+    return std::optional(e);
+  });
+  for (const exchange::ScanPlace p : {exchange::ScanPlace{10, 10}, {190, 10}, {190, 90}, {10, 90}})
+    w.AddPointAt(p);
+  Settle(w);
+  const QString output = Path("sheet-georef.tif");
+  // The scan is not asked for: the window's own is warped.
+  DialogScript script;
+  script.Then(DialogScript::SaveAs(output))
+      .Then(DialogScript::Type(QString()))
+      .Then([](QWidget* d) {
+        const QPointer<QWidget> dialog(d);
+        while (dialog && dialog->isVisible())
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      })
+      .Then(DialogScript::PressOk());
+  auto* warp = w.findChild<QToolButton*>(QStringLiteral("WarpScan"));
+  ASSERT_NE(warp, nullptr);
+  warp->click();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.unexpected, 0);
+  EXPECT_TRUE(testing::ReadBytes(output).startsWith("II*")) << "a GeoTIFF";
 }
 
 TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {
