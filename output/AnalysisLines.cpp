@@ -1,6 +1,7 @@
 #include "output/AnalysisLines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -403,6 +404,17 @@ QString AnalysisLine::Text() const {
 }
 
 QString FixedNumber(double value, int decimals, QChar decimalSeparator) {
+  // A figure too large for its decimals to mean anything (the w of a σ of
+  // 1e-30, say) in four significant digits and its power of ten, so that it
+  // fits beside the others.
+  if (std::isfinite(value) && std::abs(value) >= kLargestFixed) {
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 3);
+    QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(written.ptr - buffer));
+    text.replace(u'.', decimalSeparator);
+    return text;
+  }
   if (decimals < 0) decimals = 0;
   if (decimals > 12) decimals = 12;
   std::string pattern = "0";

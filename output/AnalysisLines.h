@@ -49,7 +49,9 @@ std::vector<AnalysisLine> AnalysisLines(const Solution& a, QChar decimalSeparato
 QStringList AnalysisText(const std::vector<AnalysisLine>& lines);
 
 // A number with d decimals (0 <= d <= 12), rounded as the results window
-// rounds, with the given decimal separator.
+// rounds, with the given decimal separator; one of kLargestFixed or more
+// in four significant digits and a power of ten ("1,235e+28").
+inline constexpr double kLargestFixed = 1e12;
 QString FixedNumber(double value, int decimals, QChar decimalSeparator);
 
 // A control point's role as the control-points window, its input files and

@@ -246,3 +246,33 @@ TEST(AnalysisLinesTest, TheReliabilityFigures) {
 
 }  // namespace
 }  // namespace coordconv
+
+namespace coordconv {
+namespace {
+
+// The lines' figures: fixed decimals as the results window rounds them, and
+// a figure beyond what decimals can show (the w of an absurdly small σ) in
+// four significant digits, so that it never runs off the panel.
+TEST(FixedNumberTest, DecimalsAndTheLargestFigures) {
+  struct Case {
+    double value;
+    int decimals;
+    QChar separator;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0125, 3, u'.', "0.013"},
+      {4201234.5678, 3, u',', "4201234,568"},
+      {-2.5, 0, u'.', "-3"},
+      {999999999999.0, 2, u'.', "999999999999.00"},
+      {1e12, 2, u'.', "1.000e+12"},
+      {-1.23456e28, 2, u',', "-1,235e+28"},
+      {6.02214076e57, 3, u'.', "6.022e+57"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FixedNumber(c.value, c.decimals, c.separator), QString::fromLatin1(c.text))
+        << c.value;
+}
+
+}  // namespace
+}  // namespace coordconv
