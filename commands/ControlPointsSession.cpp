@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include <QFile>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -15,6 +16,7 @@
 #include "commands/CommandTexts.h"
 #include "commands/ComputeTransformation.h"
 #include "commands/ControlBlockOf.h"
+#include "files/OutputTarget.h"
 #include "files/SameFile.h"
 #include "input/InputFile.h"
 #include "output/AnalysisLines.h"
@@ -629,14 +631,23 @@ Expected<void, SaveRefusal> ControlPointsSession::SaveAsInput(const QString& pat
       return Unexpected{SaveRefusal::BeyondPointTable};
     bytes = ComposeInputFile(title_, block_);
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return Unexpected{SaveRefusal::CannotWrite};
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    file.cancelWriting();
-    file.commit();
-    return Unexpected{SaveRefusal::CannotWrite};
+  // A FIFO or a device is written into, never replaced by a file; a file
+  // in one step.
+  if (const TargetKind kind = ExamineOutput(path).kind; IsStream(kind)) {
+    QFile stream(path);
+    if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() ||
+        !stream.flush())
+      return Unexpected{SaveRefusal::CannotWrite};
+  } else {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return Unexpected{SaveRefusal::CannotWrite};
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+      file.cancelWriting();
+      file.commit();
+      return Unexpected{SaveRefusal::CannotWrite};
+    }
+    if (!file.commit()) return Unexpected{SaveRefusal::CannotWrite};
   }
-  if (!file.commit()) return Unexpected{SaveRefusal::CannotWrite};
   saved_ = block_.control;
   savedNew_ = block_.newPoints;
   history_.SetClean();

@@ -16,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include "adjust/CommonForm.h"
@@ -266,6 +269,26 @@ TEST_F(ControlPointsSessionTest, ModifiedWhilePointsDifferFromTheFileOrTheLastSa
   EXPECT_EQ(session.History().Count(), 0u);
   EXPECT_FALSE(session.IsModified());
   EXPECT_EQ(session.Block().control[1].x, 1560.0);
+}
+
+// Saved into a FIFO (a pipe to another program), the points go into it and
+// the FIFO stays one: never replaced by a file.
+TEST_F(ControlPointsSessionTest, SavedIntoAFifoWritesIntoIt) {
+  const QString fifo = Path(QStringLiteral("points.csv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QByteArray received;
+  std::thread reader([&] {
+    QFile in(fifo);
+    if (in.open(QIODevice::ReadOnly)) received = in.readAll();
+  });
+  const auto saved = session.SaveAsInput(fifo);
+  reader.join();
+  ASSERT_TRUE(saved);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(received.startsWith("id,")) << received.left(40).toStdString();
+  EXPECT_FALSE(session.IsModified());
 }
 
 // Writing the report makes the points the state's as the main window's
