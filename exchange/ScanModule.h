@@ -1,10 +1,10 @@
-// The exchange module's entries for scans (Scan.h), as the face calls them
+// The exchange module's entries for scans (ScanData.h, Scan.h), as the face calls them
 // and the module defines them (ScanEntries.cpp).
 #pragma once
 
 #include <QString>
 
-#include "exchange/Scan.h"
+#include "exchange/ScanData.h"
 #include "outcome/Expected.h"
 #include "pointfile/PlaneTransform.h"
 

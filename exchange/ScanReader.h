@@ -18,17 +18,10 @@
 
 #include "exchange/Failure.h"
 #include "exchange/Scan.h"
+#include "exchange/ScanPixels.h"
 #include "outcome/Expected.h"
 
 namespace coordconv::exchange {
-
-struct ScanLayout {
-  int width = 0, height = 0;  // pixels
-  int bands = 0;
-  std::optional<GeoTransform> geotransform;  // the file's; none: pixel coordinates
-  int overviews = 0;                         // levels of the first band, in the file or beside it
-  bool tiled = false;                        // read by blocks smaller than a whole row band
-};
 
 // The measured point of a place on the scan, column and row counted from the
 // upper-left corner of the upper-left pixel (fractions within a pixel).
@@ -43,19 +36,6 @@ struct ScanPlace {
 // The place on the scan of a measured point; none when the geotransform
 // cannot be inverted.
 std::optional<ScanPlace> PlaceOf(const ScanLayout& scan, double x, double y);
-
-// An open scan. Not for two threads at once: one thread reads it.
-class ScanReader {
- public:
-  virtual ~ScanReader() = default;
-  virtual const ScanLayout& Info() const = 0;
-  // The pixels of columns [column, column + width) and rows [row, row +
-  // height) resampled to outWidth x outHeight, as 32-bit ARGB in native byte
-  // order (QImage::Format_ARGB32), row after row: grey, paletted, RGB and
-  // RGBA scans alike, transparent where the scan has its nodata or alpha 0.
-  virtual Expected<QByteArray, Failure> Read(int column, int row, int width, int height,
-                                             int outWidth, int outHeight) = 0;
-};
 
 // Opens `path`, through the overviews that MakeOverviews made for it in
 // `cacheFolder` when there are some for the file as it is now. Failure

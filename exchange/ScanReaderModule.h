@@ -1,4 +1,5 @@
-// The exchange module's entry for scans (Scan.h), as the loader calls it.
+// The exchange module's entries for the scans of the digitizing window
+// (ScanReader.h), as the loader calls them.
 #pragma once
 
 #include <functional>
@@ -6,7 +7,7 @@
 
 #include <QString>
 
-#include "exchange/ScanReader.h"
+#include "exchange/ScanPixels.h"
 
 namespace coordconv::exchange {
 

@@ -17,6 +17,8 @@
 #include <gdal_priv.h>
 
 #include "exchange/Gdal.h"
+#include "exchange/Scan.h"
+#include "exchange/ScanReader.h"
 #include "exchange/ScanReaderModule.h"
 
 namespace coordconv::exchange {
