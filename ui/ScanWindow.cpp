@@ -607,9 +607,8 @@ std::optional<TransformedPoint> ScanWindow::Predicted(double x, double y) const 
   return p;
 }
 
-void ScanWindow::AddNewPointAt(exchange::ScanPlace place) {
-  if (tiles_ == nullptr) return;
-  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+ScanWindow::PointEntry ScanWindow::ProposalAt(const exchange::MeasuredPoint& m) {
+  // Points digitized with no file open begin a session of their own.
   if (!session_.IsOpen()) session_.OpenEmpty(QFileInfo(path_).fileName());
   PointEntry proposal;
   proposal.id = NextIdentifier();
@@ -617,6 +616,13 @@ void ScanWindow::AddNewPointAt(exchange::ScanPlace place) {
     proposal.X = p->X;
     proposal.Y = p->Y;
   }
+  return proposal;
+}
+
+void ScanWindow::AddNewPointAt(exchange::ScanPlace place) {
+  if (tiles_ == nullptr) return;
+  const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
+  const PointEntry proposal = ProposalAt(m);
   const std::optional<PointEntry> entry = ask_(m.x, m.y, proposal, true);
   if (!entry) return;
   const auto added = session_.AddNewPoint({entry->id, m.x, m.y});
@@ -638,13 +644,7 @@ void ScanWindow::MoveNewPointTo(std::size_t index, exchange::ScanPlace place) {
 void ScanWindow::AddPointAt(exchange::ScanPlace place) {
   if (tiles_ == nullptr) return;
   const exchange::MeasuredPoint m = exchange::MeasuredOf(tiles_->Info(), place.column, place.row);
-  if (!session_.IsOpen()) session_.OpenEmpty(QFileInfo(path_).fileName());
-  PointEntry proposal;
-  proposal.id = NextIdentifier();
-  if (const auto p = Predicted(m.x, m.y)) {
-    proposal.X = p->X;
-    proposal.Y = p->Y;
-  }
+  PointEntry proposal = ProposalAt(m);
   if (!known_.empty()) {
     // The known point it is likely to be: the unused one nearest to the
     // prediction, or with no fit yet the first unused one.

@@ -126,6 +126,8 @@ class ScanWindow : public QWidget {
                                           bool newPoint);
   void ShowNewPoints();
   std::optional<TransformedPoint> Predicted(double x, double y) const;
+  // The next free identifier and the fit's prediction at m.
+  PointEntry ProposalAt(const exchange::MeasuredPoint& m);
   std::int32_t NextIdentifier() const;
 
   ControlPointsSession& session_;
