@@ -12,6 +12,8 @@ const char* const kBatchUsage =
     "                         REPORT|--json\n"
     "       coordconv2d-batch --model M --transform POINTS [--inverse] [--decimals K]\n"
     "                         [--xy-columns I,J] [--crs CRS] INPUT [OUTPUT]\n"
+    "       coordconv2d-batch --model M --transform DRAWING.dxf [--inverse]\n"
+    "                         [--tolerance T] INPUT OUTPUT.dxf\n"
     "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
@@ -289,5 +291,67 @@ QString LayersAndControlPointsNotAnalysedText() {
 QString PictureModuleName() { return QStringLiteral("the picture module"); }
 
 QString PdfModuleName() { return QStringLiteral("the PDF module"); }
+
+// --- A drawing given to --transform ----------------------------------------
+
+QString DrawingOptionText(const QString& option) {
+  return QStringLiteral("%1 does not go with a drawing, which keeps its own numbers").arg(option);
+}
+
+QString ToleranceText() {
+  return QStringLiteral("--tolerance takes a positive number, in the units of the output");
+}
+
+QString ToleranceWithoutDrawingText() {
+  return QStringLiteral("--tolerance goes with a drawing given to --transform only");
+}
+
+QString DrawingOutputText() {
+  return QStringLiteral("a drawing is written to a file: give OUTPUT.dxf");
+}
+
+QString DrawingGeneralModelText() {
+  return QStringLiteral(
+      "a drawing is transformed by a rigid, similarity or affine fit; this fit bends straight "
+      "lines");
+}
+
+QString DrawingEntityText(const QString& type, const QString& handle) {
+  return QStringLiteral("%1 %2").arg(type,
+                                     handle.isEmpty() ? QStringLiteral("(no handle)") : handle);
+}
+
+QString DrawingNotReadText(const QString& path) {
+  return QStringLiteral("the drawing %1 cannot be read").arg(path);
+}
+
+QString DrawingBinaryText(const QString& path) {
+  return QStringLiteral("%1 is a binary DXF; save the drawing as ASCII DXF and transform that")
+      .arg(path);
+}
+
+QString DrawingMalformedText(const QString& path, std::uint64_t line) {
+  return QStringLiteral("the drawing %1 is not a DXF of group codes (line %2)").arg(path).arg(line);
+}
+
+QString DrawingRefusedText(std::uint64_t count, const QString& first) {
+  return QStringLiteral(
+             "the drawing holds %1 object(s) that cannot be transformed (by type and handle: "
+             "%2%3); nothing was written")
+      .arg(count)
+      .arg(first, count > 10 ? QStringLiteral(", ...") : QString());
+}
+
+QString DrawingNoImageText(std::uint64_t count, const QString& first) {
+  return QStringLiteral(
+             "%1 entit(y/ies) of the drawing have points without an image under the fit (by "
+             "type and handle: %2%3); nothing was written")
+      .arg(count)
+      .arg(first, count > 10 ? QStringLiteral(", ...") : QString());
+}
+
+QString DrawingNotWrittenText(const QString& path) {
+  return QStringLiteral("the drawing %1 could not be written").arg(path);
+}
 
 }  // namespace coordconv

@@ -14,6 +14,7 @@
 #include "adjust/Solution.h"
 #include "batch/Arguments.h"
 #include "batch/BatchTexts.h"
+#include "batch/DrawingForm.h"
 #include "batch/Roles.h"
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
@@ -41,6 +42,7 @@ struct PointsOptions {
   QString reference;  // --reference, with --measured in place of INPUT
   QString measured;
   RoleRequest roles;
+  DrawingOptions drawing;  // --tolerance, and what a drawing refuses
 };
 
 std::optional<int> SmallInteger(const QString& text, int low, int high) {
@@ -55,7 +57,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       QStringList{QStringLiteral("--model"),      QStringLiteral("--transform"),
                   QStringLiteral("--export"),     QStringLiteral("--decimals"),
                   QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
-                  QStringLiteral("--reference"),  QStringLiteral("--measured")} +
+                  QStringLiteral("--reference"),  QStringLiteral("--measured"),
+                  QStringLiteral("--tolerance")} +
       RoleValuedOptions();
   const Arguments read =
       SplitArguments(args, QStringList{QStringLiteral("--inverse")} + RoleFlags(), valued);
@@ -77,6 +80,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       o.model = model->Id();
     } else if (name == QStringLiteral("--transform")) {
       o.points = *value;
+    } else if (name == QStringLiteral("--tolerance")) {
+      o.drawing.tolerance = *value;
     } else if (name == QStringLiteral("--crs")) {
       if (value->trimmed().isEmpty()) {
         Complain(CrsNeedsValueText());
@@ -107,6 +112,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
         return false;
       }
       o.decimals = *k;
+      o.drawing.decimals = true;
     } else {
       const QStringList pair = value->split(u',');
       const std::optional<int> x = pair.size() == 2 ? SmallInteger(pair[0], 1, 1000) : std::nullopt;
@@ -117,6 +123,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       }
       o.xColumn = *x;
       o.yColumn = *y;
+      o.drawing.columns = true;
     }
   }
   if (read.unknown) {
@@ -249,7 +256,7 @@ bool IsPointsCommand(const QStringList& args) {
           QStringLiteral("--decimals"),  QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
           QStringLiteral("--reference"), QStringLiteral("--measured"),   QStringLiteral("--pdf"),
           QStringLiteral("--layers"),    QStringLiteral("--gcp-out")} +
-      RoleValuedOptions();
+      RoleValuedOptions() + QStringList{QStringLiteral("--tolerance")};
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QStringLiteral("--")) return false;
@@ -266,6 +273,16 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   if (!Parse(args, o)) {
     std::fputs(usage, stderr);
     return 2;
+  }
+  // A drawing given in place of the points.
+  const bool drawing = IsDrawingFile(o.points);
+  if (drawing) {
+    o.drawing.drawing = o.points;
+    o.drawing.output = o.output;
+    o.drawing.inverse = o.inverse;
+    if (const std::optional<int> refused = CheckDrawingOptions(o.drawing)) return *refused;
+  } else if (o.drawing.tolerance) {
+    return ToleranceWithoutDrawing();
   }
   if (const Expected<void, int> crs = CheckedCrs(o.crs); !crs) return crs.error();
 
@@ -296,6 +313,8 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
                ? 0
                : 4;
   }
+
+  if (drawing) return RunDrawingForm(o.drawing, TransformOf(*s.Solved));
 
   PointsRequest request;
   request.pointsFile = o.points;

@@ -1,0 +1,67 @@
+// One record of a drawing under the map: an entity of model space (or of a
+// dimension's block) turned into its image, and the views and coordinate
+// systems of the tables made to follow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "curves/PlaneMap.h"
+#include "drawing/GroupStream.h"
+
+namespace coordconv::drawing {
+
+using curves::Point2;
+
+// The box of the images, in world coordinates.
+struct Extents {
+  bool any = false;
+  double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+  void Add(double x, double y);
+};
+
+// What one pass over a drawing keeps between records.
+struct EntityContext {
+  const curves::PlaneMap* map = nullptr;
+  Jacobian linear;           // the map's Jacobian (conformal and affine: everywhere)
+  bool r12 = false;          // AC1009: no ELLIPSE, no LWPOLYLINE
+  double tolerance = 0.001;  // for the curves that become polylines
+  Extents extents;
+  // The handles given to new entities, from $HANDSEED on.
+  std::uint64_t nextHandle = 0;
+  std::uint64_t handlesMade = 0;
+  // The POLYLINE whose VERTEX records follow: its flags and OCS.
+  bool inPolyline = false;
+  long long polylineFlags = 0;
+  bool polylineFlipped = false;
+  // Under a map that is not conformal, a bulged segment of a POLYLINE
+  // becomes vertices inside it: the vertex it starts at (already
+  // transformed), its point and bulge in the OCS, and the polyline's first
+  // vertex, where a closed one ends.
+  Record pendingVertex;
+  double pendingBulge = 0.0;
+  Point2 pendingFrom, pendingTo, firstVertex;
+  bool haveFirst = false;
+};
+
+enum class EntityOutcome {
+  Done,
+  NotTransformed,  // a type outside the list, or in a plane it cannot be mapped in
+  NoImage,         // a point of it has no image under the map
+};
+
+// Whether entities of `type` are among those transformed.
+bool IsTransformedType(std::string_view type);
+
+// The image of the entity `in` appended to `out` (one or more records'
+// groups). `extents`: whether its images count towards the drawing's box.
+EntityOutcome TransformEntity(const Record& in, EntityContext& context, bool extents, Record& out);
+
+// A paper-space VIEWPORT, a VPORT, VIEW or UCS table entry made to follow
+// the map; anything else copied.
+void FollowView(const Record& in, const EntityContext& context, Record& out);
+
+// The record's handle (group 5, or 105 for DIMSTYLE); empty when none.
+std::string_view HandleOf(const Record& r);
+
+}  // namespace coordconv::drawing
