@@ -1,5 +1,6 @@
 #include "drawing/Drawing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,7 @@ struct Refusals {
 struct PassState {
   std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
   std::uint64_t handleSeed = 0;
+  std::uint64_t largestHandle = 0;  // of the drawing's own
   std::uint64_t newSeed = 0;  // the second pass: the seed after every new handle
   Refusals refused, noImage;
   std::uint64_t entities = 0;
@@ -132,6 +134,9 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
   while (reader.Next(in)) {
     out.Clear();
     const std::string_view type = in.Type();
+    if (!writing)
+      if (const std::string_view h = HandleOf(in); !h.empty())
+        s.largestHandle = std::max(s.largestHandle, HexValue(h));
     if (type == "SECTION") {
       const std::size_t name = in.Find(2);
       section = name < in.Size() ? std::string(in.Value(name)) : std::string();
@@ -234,11 +239,13 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   second.tolerance = request.tolerance;
   second.r12 = context.r12;
   second.extents = context.extents;
-  second.nextHandle = state.handleSeed;
+  // New handles follow every handle of the drawing, whatever its seed says.
+  second.nextHandle = std::max(state.handleSeed, state.largestHandle + 1);
   PassState written;
   written.dimensionBlocks = state.dimensionBlocks;
   written.handleSeed = state.handleSeed;
-  written.newSeed = state.handleSeed + context.handlesMade;
+  written.newSeed = context.handlesMade > 0 ? second.nextHandle + context.handlesMade
+                                            : state.handleSeed;
   const std::string part = request.output + ".part";
   ByteWriter writer;
   if (!writer.Open(part)) return Unexpected{Failed(DrawingFault::CannotWrite)};

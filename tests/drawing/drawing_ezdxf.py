@@ -1,0 +1,487 @@
+"""Whole DXF drawings through coordconv2d-batch --transform, read back by
+ezdxf, an independent reader: handles, properties, tables, blocks and paper
+space kept, views following model space, geometry the exact image under the
+conformal fits and within the tolerance otherwise, a forward transformation
+undone by --inverse, and refusals that leave no output.
+
+Usage: drawing_ezdxf.py BATCH_COMMAND
+"""
+
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+import ezdxf
+from ezdxf.math import Vec3
+
+BATCH = sys.argv[1]
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+
+
+# The exact maps behind the control files, X = e + a x + b y, Y = f + c x + d y:
+# the control points are the images of the measured corners, so that the fit
+# is the map itself up to rounding (1e-9 of the coordinates at the most).
+MAPS = {
+    "similarity": (450000.0, 4200000.0, 1.6, -1.2, 1.2, 1.6),  # s = 2, 36.87 degrees
+    "affine": (450000.0, 4200000.0, 1.2, 0.3, -0.2, 0.9),
+}
+MEASURED = [(0.0, 0.0), (100.0, 0.0), (100.0, 100.0), (0.0, 100.0), (50.0, 20.0)]
+# Coordinates near 4.2e6: the fit reproduces the map to about 1e-9 m; the
+# images are checked to 1e-6 m (conformal: exact), the densified ones to the
+# tolerance of 1 mm.
+EXACT = 1e-6
+TOLERANCE = 1e-3
+
+
+def mapped(model, p):
+    e, f, a, b, c, d = MAPS[model]
+    return (e + a * p[0] + b * p[1], f + c * p[0] + d * p[1])
+
+
+def linear(model, v):
+    _, _, a, b, c, d = MAPS[model]
+    return (a * v[0] + b * v[1], c * v[0] + d * v[1])
+
+
+def control_file(path, model):
+    lines = [model]
+    for i, p in enumerate(MEASURED, 1):
+        X, Y = mapped(model, p)
+        lines.append(f"{i},{X!r},{Y!r}")
+    for i, p in enumerate(MEASURED, 1):
+        lines.append(f"{i},{p[0]!r},{p[1]!r}")
+    lines.append("0,0,0")
+    with open(path, "w") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+def close(p, q, tol=EXACT):
+    return math.hypot(p[0] - q[0], p[1] - q[1]) <= tol
+
+
+def angle_close(a, b, tol=1e-9):
+    d = (a - b) % 360.0
+    return min(d, 360.0 - d) <= tol
+
+
+def make_drawing(path, version, codepage):
+    doc = ezdxf.new(version, setup=True)
+    if codepage:
+        doc.encoding = codepage
+    doc.appids.new("COORDTEST")
+    doc.layers.add("ΟΙΚΟΠΕΔΑ", color=3, linetype="DASHED")
+    msp = doc.modelspace()
+    common = {"layer": "ΟΙΚΟΠΕΔΑ", "color": 5, "linetype": "DASHED", "lineweight": 35,
+              "ltscale": 0.5}
+    line = msp.add_line((1, 2, 3), (11, 7, 4), dxfattribs=common)
+    line.set_xdata("COORDTEST", [(1000, "ιδιότητα"), (1040, 2.5)])
+    msp.add_point((3, 4), dxfattribs={"angle": 15.0})
+    msp.add_xline((1, 1), (1, 2))
+    msp.add_ray((2, 1), (3, 1))
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, -0.3), (10, 10, 0, 0, 0), (0, 12)],
+                       format="xyseb", close=True)
+    msp.add_polyline2d([(20, 0, 0, 0, 0.4), (30, 0, 0, 0, 0), (30, 8)], format="xyseb")
+    msp.add_polyline3d([(0, 0, 1), (5, 5, 2), (9, 1, 3)])
+    msp.add_circle((5, 5), 3)
+    msp.add_arc((5, 5), 2, 30, 120)
+    msp.add_arc((-5, 5), 2, 10, 100, dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_ellipse((0, 0), major_axis=(4, 1), ratio=0.5, start_param=0.3, end_param=2.0)
+    msp.add_spline([(0, 0), (3, 4), (7, 3), (9, 8)])
+    msp.add_text("Οδός Ερμού", dxfattribs={"height": 2.5, "rotation": 10}).set_placement((1, 2))
+    msp.add_mtext("Οικόπεδο 12", dxfattribs={"char_height": 1.5}).set_location((3, 4))
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+    msp.add_trace([(2, 0), (3, 0), (2, 1), (3, 1)])
+    msp.add_3dface([(0, 0, 0), (4, 0, 1), (4, 4, 2), (0, 4, 3)])
+    msp.add_leader([(0, 0), (5, 5), (8, 5)])
+    block = doc.blocks.new("ΣΗΜΑ")
+    block.add_circle((0, 0), 0.5)
+    block.add_line((-1, 0), (1, 0))
+    block.add_attdef("ΚΩΔ", (0, -1), dxfattribs={"height": 0.4})
+    ins = msp.add_blockref("ΣΗΜΑ", (12, 3), dxfattribs={"xscale": 1.5, "yscale": 1.5,
+                                                       "rotation": 20})
+    ins.add_attrib("ΚΩΔ", "Σ1", (12, 1.5), dxfattribs={"height": 0.6, "rotation": 20})
+    dim = msp.add_linear_dim(base=(0, -3), p1=(0, 0), p2=(10, 0))
+    dim.render()
+    doc.views.new("ΟΨΗ", dxfattribs={"center": (5, 5), "height": 20, "width": 30,
+                                      "direction": (0, 0, 1)})
+    doc.ucs.new("ΣΣ", dxfattribs={"origin": (1, 2, 0), "xaxis": (1, 0, 0), "yaxis": (0, 1, 0)})
+    active = doc.viewports.get("*Active")[0]
+    active.dxf.center = (5, 5)
+    active.dxf.height = 30
+    layout = doc.layouts.new("Πινακίδα")
+    layout.add_line((0, 0), (100, 0))
+    vp = layout.add_viewport(center=(100, 100), size=(200, 150), view_center_point=(5, 5),
+                             view_height=30)
+    vp.dxf.view_twist_angle = 10.0
+    doc.saveas(path)
+    return doc
+
+
+def run(*args):
+    r = subprocess.run([BATCH, *args], capture_output=True, text=True)
+    return r.returncode, r.stderr
+
+
+def world_centre(centre, target, twist):
+    t = -math.radians(twist)
+    return (target[0] + math.cos(t) * centre[0] - math.sin(t) * centre[1],
+            target[1] + math.sin(t) * centre[0] + math.cos(t) * centre[1])
+
+
+def ellipse_points(e, n=64):
+    """Points of an ELLIPSE entity from its start to its end parameter."""
+    c, M, r = e.dxf.center, e.dxf.major_axis, e.dxf.ratio
+    sign = 1.0 if e.dxf.extrusion.z > 0 else -1.0
+    m = (-M.y * r * sign, M.x * r * sign)
+    t0, t1 = e.dxf.start_param, e.dxf.end_param
+    if t1 <= t0:
+        t1 += 2 * math.pi
+    return [(c.x + math.cos(t) * M.x + math.sin(t) * m[0],
+             c.y + math.cos(t) * M.y + math.sin(t) * m[1])
+            for t in (t0 + (t1 - t0) * k / n for k in range(n + 1))]
+
+
+def arc_points(a, n=64):
+    """Points of an ARC (or CIRCLE) in world coordinates, start to end."""
+    c, r = a.dxf.center, a.dxf.radius
+    arc = a.dxftype() == "ARC"
+    t0 = math.radians(a.dxf.start_angle if arc else 0.0)
+    t1 = math.radians(a.dxf.end_angle if arc else 360.0)
+    if t1 <= t0:
+        t1 += 2 * math.pi
+    flip = -1.0 if a.dxf.extrusion.z < 0 else 1.0
+    return [(flip * (c.x + r * math.cos(t)), c.y + r * math.sin(t))
+            for t in (t0 + (t1 - t0) * k / n for k in range(n + 1))]
+
+
+def same_properties(src, out, what):
+    for key in ("layer", "color", "linetype", "lineweight", "ltscale"):
+        check(src.dxf.get(key) == out.dxf.get(key), f"{what}: {key} kept")
+    check((src.xdata.data if src.xdata else None) == (out.xdata.data if out.xdata else None),
+          f"{what}: xdata kept")
+
+
+def file_handles(path):
+    """The handles written in the file (groups 5 and 105) after its header."""
+    with open(path, "rb") as f:
+        lines = [l.strip() for l in f.read().split(b"\n")]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    start = pairs.index((b"0", b"ENDSEC"))
+    return [v.decode() for c, v in pairs[start:] if c in (b"5", b"105")]
+
+
+def check_kept(src_doc, out_doc, what):
+    check([l.dxf.name for l in src_doc.layers] == [l.dxf.name for l in out_doc.layers],
+          f"{what}: layers kept")
+    check(sorted(b.name for b in src_doc.blocks) == sorted(b.name for b in out_doc.blocks),
+          f"{what}: blocks kept")
+    sb, ob = src_doc.blocks.get("ΣΗΜΑ"), out_doc.blocks.get("ΣΗΜΑ")
+    for s, o in zip(sb, ob):
+        check(s.dxf.handle == o.dxf.handle and s.dxftype() == o.dxftype(),
+              f"{what}: block entity {s.dxf.handle} kept")
+    check(ob.query("CIRCLE")[0].dxf.center.isclose((0, 0, 0)), f"{what}: block geometry kept")
+    sl, ol = src_doc.layouts.get("Πινακίδα"), out_doc.layouts.get("Πινακίδα")
+    check(ol is not None, f"{what}: layout kept")
+    sline, oline = sl.query("LINE")[0], ol.query("LINE")[0]
+    check(sline.dxf.handle == oline.dxf.handle and oline.dxf.end.isclose((100, 0, 0)),
+          f"{what}: paper space kept")
+    check(out_doc.header["$DWGCODEPAGE"] == src_doc.header["$DWGCODEPAGE"],
+          f"{what}: code page kept")
+    handles, out_handles = file_handles(src_doc.filename), file_handles(out_doc.filename)
+    check(set(handles) <= set(out_handles), f"{what}: every handle kept")
+    check(len(set(out_handles)) == len(out_handles), f"{what}: handles unique")
+    # New entities (the pieces of a densified POLYLINE) get new handles,
+    # below the new $HANDSEED and above every handle of the drawing.
+    seed = int(out_doc.header["$HANDSEED"], 16)
+    made = [int(h, 16) for h in set(out_handles) - set(handles)]
+    top = max(int(h, 16) for h in handles)
+    check(all(top < h < seed for h in made), f"{what}: new handles above the old, below the seed")
+
+
+def check_views(src_doc, out_doc, model, what):
+    """The viewport, the *Active VPORT and the VIEW show the same world."""
+    s = src_doc.layouts.get("Πινακίδα").query("VIEWPORT")
+    o = out_doc.layouts.get("Πινακίδα").query("VIEWPORT")
+    theta = math.degrees(math.atan2(*reversed(linear(model, (1, 0)))))
+    scale = math.sqrt(abs(MAPS[model][2] * MAPS[model][5] - MAPS[model][3] * MAPS[model][4]))
+    for sv, ov in zip(s, o):
+        if sv.dxf.get("id", 0) == 1:
+            continue
+        before = world_centre(sv.dxf.view_center_point, sv.dxf.view_target_point,
+                              sv.dxf.view_twist_angle)
+        after = world_centre(ov.dxf.view_center_point, ov.dxf.view_target_point,
+                             ov.dxf.view_twist_angle)
+        check(close(mapped(model, before), after), f"{what}: viewport centre follows")
+        check(abs(ov.dxf.view_height - sv.dxf.view_height * scale) < 1e-9,
+              f"{what}: viewport height follows")
+        check(angle_close(ov.dxf.view_twist_angle, sv.dxf.view_twist_angle - theta),
+              f"{what}: viewport twist follows")
+    sa, oa = src_doc.viewports.get("*Active")[0], out_doc.viewports.get("*Active")[0]
+    before = world_centre(sa.dxf.center, sa.dxf.target, sa.dxf.view_twist)
+    after = world_centre(oa.dxf.center, oa.dxf.target, oa.dxf.view_twist)
+    check(close(mapped(model, before), after), f"{what}: *Active centre follows")
+    sv, ov = src_doc.views.get("ΟΨΗ"), out_doc.views.get("ΟΨΗ")
+    before = world_centre(sv.dxf.center, sv.dxf.target, sv.dxf.view_twist)
+    after = world_centre(ov.dxf.center, ov.dxf.target, ov.dxf.view_twist)
+    check(close(mapped(model, before), after), f"{what}: VIEW follows")
+    check(abs(ov.dxf.width - sv.dxf.width * scale) < 1e-9, f"{what}: VIEW width follows")
+    su, ou = src_doc.ucs.get("ΣΣ"), out_doc.ucs.get("ΣΣ")
+    check(close(mapped(model, su.dxf.origin), ou.dxf.origin), f"{what}: UCS origin follows")
+    check(close(Vec3(linear(model, (1, 0))).normalize(), ou.dxf.xaxis, 1e-12),
+          f"{what}: UCS axis follows")
+
+
+def check_conformal(src, out, model, what):
+    """Every entity the exact image: positions mapped, angles + theta, lengths x s."""
+    theta = math.degrees(math.atan2(*reversed(linear(model, (1, 0)))))
+    s = math.hypot(*linear(model, (1, 0)))
+    by_handle = {e.dxf.handle: e for e in out.modelspace()}
+    for e in src.modelspace():
+        h, t = e.dxf.handle, e.dxftype()
+        o = by_handle.get(h)
+        check(o is not None and o.dxftype() == t, f"{what}: {t} {h} kept")
+        if o is None or o.dxftype() != t:
+            continue
+        same_properties(e, o, f"{what} {t} {h}")
+        z = lambda p, q: abs(p.z - q.z) < 1e-12
+        if t == "LINE":
+            check(close(mapped(model, e.dxf.start), o.dxf.start) and
+                  close(mapped(model, e.dxf.end), o.dxf.end) and z(e.dxf.start, o.dxf.start),
+                  f"{what}: LINE image")
+        elif t == "POINT":
+            check(close(mapped(model, e.dxf.location), o.dxf.location) and
+                  angle_close(o.dxf.angle, e.dxf.angle + theta), f"{what}: POINT image")
+        elif t in ("XLINE", "RAY"):
+            d = Vec3(linear(model, e.dxf.unit_vector)).normalize()
+            check(close(mapped(model, e.dxf.start), o.dxf.start) and
+                  close(d, o.dxf.unit_vector, 1e-12), f"{what}: {t} image")
+        elif t == "LWPOLYLINE":
+            sp, op = e.get_points("xyb"), o.get_points("xyb")
+            check(len(sp) == len(op) and all(close(mapped(model, a), b) and a[2] == b[2]
+                                              for a, b in zip(sp, op)), f"{what}: LWPOLYLINE image")
+        elif t == "POLYLINE":
+            sv, ov = list(e.vertices), list(o.vertices)
+            check(len(sv) == len(ov) and all(
+                close(mapped(model, a.dxf.location), b.dxf.location) and
+                a.dxf.bulge == b.dxf.bulge and abs(a.dxf.location.z - b.dxf.location.z) < 1e-12
+                for a, b in zip(sv, ov)), f"{what}: POLYLINE image")
+            check([v.dxf.handle for v in sv] == [v.dxf.handle for v in ov],
+                  f"{what}: POLYLINE vertex handles")
+        elif t == "CIRCLE":
+            check(close(mapped(model, e.dxf.center), o.dxf.center) and
+                  abs(o.dxf.radius - s * e.dxf.radius) < 1e-9, f"{what}: CIRCLE image")
+        elif t == "ARC":
+            sp, op = arc_points(e), arc_points(o)
+            check(all(close(mapped(model, a), b) for a, b in zip(sp, op)) and
+                  abs(o.dxf.radius - s * e.dxf.radius) < 1e-9, f"{what}: {t} {h} image")
+        elif t == "ELLIPSE":
+            sp, op = ellipse_points(e), ellipse_points(o)
+            check(all(close(mapped(model, a), b) for a, b in zip(sp, op)),
+                  f"{what}: ELLIPSE image")
+        elif t == "SPLINE":
+            check(all(close(mapped(model, a), b) for a, b in
+                      zip(e.control_points, o.control_points)) and
+                  list(e.knots) == list(o.knots), f"{what}: SPLINE image")
+        elif t == "TEXT":
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  abs(o.dxf.height - s * e.dxf.height) < 1e-9 and
+                  angle_close(o.dxf.rotation, e.dxf.rotation + theta) and
+                  o.dxf.text == e.dxf.text, f"{what}: TEXT image")
+        elif t == "MTEXT":
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  abs(o.dxf.char_height - s * e.dxf.char_height) < 1e-9 and
+                  angle_close(o.get_rotation(), e.get_rotation() + theta) and
+                  o.text == e.text, f"{what}: MTEXT image")
+        elif t == "INSERT":
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  abs(o.dxf.xscale - s * e.dxf.xscale) < 1e-9 and
+                  abs(o.dxf.yscale - s * e.dxf.yscale) < 1e-9 and
+                  o.dxf.zscale == e.dxf.zscale and
+                  angle_close(o.dxf.rotation, e.dxf.rotation + theta), f"{what}: INSERT image")
+            for a, b in zip(e.attribs, o.attribs):
+                check(a.dxf.handle == b.dxf.handle and close(mapped(model, a.dxf.insert),
+                                                             b.dxf.insert) and
+                      a.dxf.text == b.dxf.text and abs(b.dxf.height - s * a.dxf.height) < 1e-9,
+                      f"{what}: ATTRIB image")
+        elif t in ("SOLID", "TRACE", "3DFACE"):
+            check(all(close(mapped(model, e.dxf.get(k)), o.dxf.get(k))
+                      for k in ("vtx0", "vtx1", "vtx2", "vtx3")), f"{what}: {t} image")
+        elif t == "LEADER":
+            check(all(close(mapped(model, a), b) for a, b in zip(e.vertices, o.vertices)),
+                  f"{what}: LEADER image")
+        elif t == "DIMENSION":
+            check(close(mapped(model, e.dxf.defpoint), o.dxf.defpoint) and
+                  close(mapped(model, e.dxf.defpoint2), o.dxf.defpoint2) and
+                  close(mapped(model, e.dxf.defpoint3), o.dxf.defpoint3) and
+                  angle_close(o.dxf.angle, e.dxf.angle + theta), f"{what}: DIMENSION image")
+            sb, ob = src.blocks.get(e.dxf.geometry), out.blocks.get(o.dxf.geometry)
+            for a, b in zip(sb.query("LINE"), ob.query("LINE")):
+                check(close(mapped(model, a.dxf.start), b.dxf.start),
+                      f"{what}: the dimension's block follows")
+
+
+def distance_to_polyline(p, points):
+    best = math.inf
+    for a, b in zip(points, points[1:]):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        L = dx * dx + dy * dy
+        u = 0.0 if L == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / L))
+        best = min(best, math.hypot(p[0] - a[0] - u * dx, p[1] - a[1] - u * dy))
+    return best
+
+
+def bulge_arc(a, b, bulge, n):
+    """Points of the arc of a bulged segment a to b."""
+    chord = math.hypot(b[0] - a[0], b[1] - a[1])
+    inc = 4 * math.atan(bulge)
+    r = chord / (2 * math.sin(abs(inc) / 2))
+    ux, uy = (b[0] - a[0]) / chord, (b[1] - a[1]) / chord
+    d = chord / 2 * (1 - bulge * bulge) / (2 * bulge)
+    cx, cy = (a[0] + b[0]) / 2 - uy * d, (a[1] + b[1]) / 2 + ux * d
+    a0 = math.atan2(a[1] - cy, a[0] - cx)
+    return [(cx + r * math.cos(a0 + inc * k / n), cy + r * math.sin(a0 + inc * k / n))
+            for k in range(n + 1)]
+
+
+def check_affine(src, out, model, what):
+    """Exact where DXF holds it; densified pieces within the tolerance."""
+    by_handle = {e.dxf.handle: e for e in out.modelspace()}
+    for e in src.modelspace():
+        h, t = e.dxf.handle, e.dxftype()
+        o = by_handle.get(h)
+        check(o is not None, f"{what}: {t} {h} kept")
+        if o is None:
+            continue
+        same_properties(e, o, f"{what} {t} {h}")
+        if t in ("CIRCLE", "ARC"):
+            check(o.dxftype() == "ELLIPSE", f"{what}: {t} becomes an ELLIPSE")
+            sp, op = arc_points(e), ellipse_points(o)
+            dense = ellipse_points(o, 20000)
+            check(all(distance_to_polyline(mapped(model, a), dense) < 1e-6 for a in sp),
+                  f"{what}: {t} {h} on its exact elliptical image")
+            if t == "ARC":
+                check(close(mapped(model, sp[0]), op[0]) and close(mapped(model, sp[-1]), op[-1]),
+                      f"{what}: ARC {h} ends on the images of its ends")
+        elif t == "ELLIPSE":
+            sp, op = ellipse_points(e), ellipse_points(o)
+            check(all(distance_to_polyline(mapped(model, a), ellipse_points(o, 4096)) < 1e-6
+                      for a in sp) and close(mapped(model, sp[0]), op[0]) and
+                  close(mapped(model, sp[-1]), op[-1]), f"{what}: ELLIPSE exact image")
+        elif t == "LINE":
+            check(close(mapped(model, e.dxf.start), o.dxf.start) and
+                  close(mapped(model, e.dxf.end), o.dxf.end), f"{what}: LINE image")
+        elif t == "LWPOLYLINE":
+            sp, op = e.get_points("xyb"), [p[:2] for p in o.get_points("xy")]
+            images = [mapped(model, p) for p in sp]
+            check(all(any(close(q, r) for r in op) for q in images),
+                  f"{what}: LWPOLYLINE vertices exact")
+            ring = op + [op[0]]
+            for k, p in enumerate(sp):
+                if p[2] != 0:
+                    nxt = sp[(k + 1) % len(sp)]
+                    arc = [mapped(model, q) for q in bulge_arc(p, nxt, p[2], 400)]
+                    worst = max(distance_to_polyline(q, ring) for q in arc)
+                    check(worst <= TOLERANCE, f"{what}: bulge {k} within tolerance ({worst})")
+        elif t == "POLYLINE" and not e.is_3d_polyline:
+            sv = [v.dxf.location for v in e.vertices]
+            ov = [v.dxf.location for v in o.vertices]
+            check(all(any(close(mapped(model, a), b) for b in ov) for a in sv),
+                  f"{what}: POLYLINE vertices exact")
+            arc = [mapped(model, q) for q in bulge_arc(sv[0], sv[1], 0.4, 400)]
+            check(max(distance_to_polyline(q, ov) for q in arc) <= TOLERANCE,
+                  f"{what}: POLYLINE bulge within tolerance")
+        elif t == "TEXT":
+            d = linear(model, (math.cos(math.radians(10)), math.sin(math.radians(10))))
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  angle_close(o.dxf.rotation, math.degrees(math.atan2(d[1], d[0]))),
+                  f"{what}: TEXT along the image of its baseline")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        return run_all(work)
+
+
+def run_all(work):
+    for model in MAPS:
+        control_file(os.path.join(work, model + ".txt"), model)
+    for version, codepage in (("R2000", "cp1253"), ("R2018", None)):
+        what = f"{version} {codepage or 'UTF-8'}"
+        src_path = os.path.join(work, f"{version}.dxf")
+        src = make_drawing(src_path, version, codepage)
+        src = ezdxf.readfile(src_path)
+        for model in MAPS:
+            out_path = os.path.join(work, f"{version}-{model}.dxf")
+            rc, err = run("--model", model, "--transform", src_path,
+                          os.path.join(work, model + ".txt"), out_path)
+            check(rc == 0, f"{what} {model}: exit 0 ({err})")
+            if rc != 0:
+                continue
+            out = ezdxf.readfile(out_path)
+            check_kept(src, out, f"{what} {model}")
+            check_views(src, out, model, f"{what} {model}")
+            if model == "similarity":
+                check_conformal(src, out, model, f"{what} {model}")
+                back_path = os.path.join(work, f"{version}-back.dxf")
+                rc, err = run("--model", model, "--transform", out_path, "--inverse",
+                              os.path.join(work, model + ".txt"), back_path)
+                check(rc == 0, f"{what}: --inverse exit 0 ({err})")
+                if rc == 0:
+                    back = ezdxf.readfile(back_path)
+                    ident = {e.dxf.handle: e for e in back.modelspace()}
+                    for e in src.modelspace():
+                        if e.dxftype() == "LINE":
+                            b = ident[e.dxf.handle]
+                            check(close(e.dxf.start, b.dxf.start) and close(e.dxf.end, b.dxf.end),
+                                  f"{what}: --inverse gives the drawing back")
+                        if e.dxftype() == "ARC":
+                            b = ident[e.dxf.handle]
+                            check(all(close(p, q) for p, q in zip(arc_points(e), arc_points(b))),
+                                  f"{what}: --inverse gives the arcs back")
+            else:
+                check_affine(src, out, model, f"{what} {model}")
+
+    # Refusals: nothing is written.
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (1, 1))
+    region = msp.new_entity("REGION", {})
+    solid = msp.new_entity("3DSOLID", {})
+    refused = os.path.join(work, "refused.dxf")
+    doc.saveas(refused)
+    out_path = os.path.join(work, "refused-out.dxf")
+    rc, err = run("--model", "similarity", "--transform", refused,
+                  os.path.join(work, "similarity.txt"), out_path)
+    check(rc == 3, f"refusal by handle: exit 3 ({rc})")
+    check(region.dxf.handle in err and solid.dxf.handle in err and "REGION" in err,
+          f"refusal names the handles: {err}")
+    check(not os.path.exists(out_path), "refusal: no output")
+    check(not any(n.startswith("refused-out") for n in os.listdir(work)), "refusal: no part")
+
+    doc = ezdxf.new("R2018")
+    doc.modelspace().add_line((0, 0), (1, 1))
+    binary = os.path.join(work, "binary.dxf")
+    doc.saveas(binary, fmt="bin")
+    rc, err = run("--model", "similarity", "--transform", binary,
+                  os.path.join(work, "similarity.txt"), out_path)
+    check(rc == 3 and "binary" in err and not os.path.exists(out_path), f"binary DXF: {rc} {err}")
+    for option in (["--decimals", "4"], ["--xy-columns", "2,3"]):
+        rc, err = run("--model", "similarity", *option, "--transform", src_path,
+                      os.path.join(work, "similarity.txt"), out_path)
+        check(rc == 2 and option[0] in err and not os.path.exists(out_path),
+              f"{option[0]} with a drawing: {rc} {err}")
+
+    for f in FAILURES:
+        print("FAILED:", f)
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
