@@ -478,6 +478,35 @@ def run_all(work):
         check(rc == 2 and option[0] in err and not os.path.exists(out_path),
               f"{option[0]} with a drawing: {rc} {err}")
 
+    # Points written as a drawing: a POINT and a labelled TEXT per point,
+    # in ANSI_1253, the Greek identifiers whether the file is in UTF-8 or in
+    # Windows-1253.
+    ids = ["Σ1", "Α-Ω", "ΤΡΙΓ 7", "12"]
+    for encoding in ("utf-8", "cp1253"):
+        points = os.path.join(work, f"points-{encoding}.csv")
+        with open(points, "wb") as f:
+            f.write("id,x,y\r\n".encode(encoding))
+            for k, i in enumerate(ids):
+                f.write(f"{i},{10.5 * k},{20.25 * k}\r\n".encode(encoding))
+        out_path = os.path.join(work, f"points-{encoding}.dxf")
+        rc, err = run("--model", "similarity", "--transform", points,
+                      os.path.join(work, "similarity.txt"), out_path)
+        check(rc == 0, f"points as a drawing ({encoding}): exit 0 ({err})")
+        if rc != 0:
+            continue
+        doc = ezdxf.readfile(out_path)
+        check(doc.header["$DWGCODEPAGE"] == "ANSI_1253" and doc.dxfversion == "AC1015",
+              f"points as a drawing ({encoding}): R2000, ANSI_1253")
+        msp = doc.modelspace()
+        pts, texts = msp.query("POINT"), msp.query("TEXT")
+        check([t.dxf.text for t in texts] == ids, f"points ({encoding}): Greek labels")
+        check(all(e.dxf.layer == "POINTS" for e in msp), f"points ({encoding}): on POINTS")
+        check(len(pts) == len(ids) and all(
+            close(mapped("similarity", (10.5 * k, 20.25 * k)), p.dxf.location)
+            and close(p.dxf.location, t.dxf.insert)
+            for k, (p, t) in enumerate(zip(pts, texts))), f"points ({encoding}): positions")
+        check(not doc.audit().has_errors, f"points ({encoding}): a sound drawing")
+
     for f in FAILURES:
         print("FAILED:", f)
     return 1 if FAILURES else 0
