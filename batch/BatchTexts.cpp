@@ -310,12 +310,6 @@ QString DrawingOutputText() {
   return QStringLiteral("a drawing is written to a file: give OUTPUT.dxf");
 }
 
-QString DrawingGeneralModelText() {
-  return QStringLiteral(
-      "a drawing is transformed by a rigid, similarity or affine fit; this fit bends straight "
-      "lines");
-}
-
 QString DrawingEntityText(const QString& type, const QString& handle) {
   return QStringLiteral("%1 %2").arg(type,
                                      handle.isEmpty() ? QStringLiteral("(no handle)") : handle);

@@ -106,7 +106,6 @@ QString DrawingOptionText(const QString& option);
 QString ToleranceText();
 QString ToleranceWithoutDrawingText();
 QString DrawingOutputText();
-QString DrawingGeneralModelText();
 // One entity in a message: its type and handle.
 QString DrawingEntityText(const QString& type, const QString& handle);
 QString DrawingNotReadText(const QString& path);

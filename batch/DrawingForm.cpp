@@ -68,11 +68,6 @@ int ToleranceWithoutDrawing() {
 int RunDrawingForm(const DrawingOptions& o, const pointfile::PlaneTransform& t) {
   const std::unique_ptr<curves::PlaneMap> map =
       o.inverse ? curves::InverseMap(t) : curves::ForwardMap(t);
-  if (map->Class() == MapClass::General) {
-    // Bent lines and curves are not drawn yet.
-    Complain(DrawingGeneralModelText());
-    return 2;
-  }
   drawing::DrawingRequest request;
   request.input = LocalPath(o.drawing);
   request.output = LocalPath(o.output);

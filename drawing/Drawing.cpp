@@ -65,7 +65,7 @@ struct PassState {
   std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
   std::uint64_t handleSeed = 0;
   std::uint64_t largestHandle = 0;  // of the drawing's own
-  std::uint64_t newSeed = 0;  // the second pass: the seed after every new handle
+  std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
   Refusals refused, noImage;
   std::uint64_t entities = 0;
 };
@@ -244,8 +244,8 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   PassState written;
   written.dimensionBlocks = state.dimensionBlocks;
   written.handleSeed = state.handleSeed;
-  written.newSeed = context.handlesMade > 0 ? second.nextHandle + context.handlesMade
-                                            : state.handleSeed;
+  written.newSeed =
+      context.handlesMade > 0 ? second.nextHandle + context.handlesMade : state.handleSeed;
   const std::string part = request.output + ".part";
   ByteWriter writer;
   if (!writer.Open(part)) return Unexpected{Failed(DrawingFault::CannotWrite)};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "drawing/Bent.h"
 #include "drawing/EntityMap.h"
 
 namespace coordconv::drawing {
@@ -458,13 +459,22 @@ std::string HexHandle(std::uint64_t h) {
 // conformal, made from the transformed vertex `model`.
 EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool extents,
                                      Record& out) {
-  const std::vector<Point2> interior =
-      BulgeInterior(c.pendingFrom, c.pendingTo, c.pendingBulge, m, c.tolerance);
+  std::vector<Point2> images;
+  if (c.map->Class() == MapClass::General) {
+    if (!BentInterior(c, m.Flipped(), c.pendingFrom, c.pendingTo, c.pendingBulge, images))
+      return EntityOutcome::NoImage;
+  } else {
+    for (const Point2 p :
+         BulgeInterior(c.pendingFrom, c.pendingTo, c.pendingBulge, m, c.tolerance)) {
+      const std::optional<Point2> q = m.Apply(p);
+      if (!q) return EntityOutcome::NoImage;
+      images.push_back(*q);
+    }
+  }
   const Record& model = c.pendingVertex;
   const std::size_t body = BodyEnd(model);
-  for (const Point2 p : interior) {
-    const std::optional<Point2> q = m.Apply(p);
-    if (!q) return EntityOutcome::NoImage;
+  for (const Point2 image : images) {
+    const std::optional<Point2> q = image;
     if (extents) AddToExtents(c, m, *q);
     bool xDone = false, yDone = false;
     for (std::size_t i = 0; i < model.Size(); ++i) {
@@ -487,6 +497,7 @@ EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool 
     }
   }
   c.pendingBulge = 0.0;
+  c.pendingSegment = false;
   return EntityOutcome::Done;
 }
 
@@ -594,9 +605,23 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
   if (!kind) return EntityOutcome::NotTransformed;
   const std::size_t body = BodyEnd(in);
   const std::string_view type = in.Type();
+  if (c.map->Class() == MapClass::General && type != "SEQEND") {
+    // Lines and curves bend; the rest turn and scale as the map does at
+    // their first point.
+    if (type == "XLINE" || type == "RAY") return EntityOutcome::NotTransformed;
+    if (const std::optional<EntityOutcome> bent = BentEntity(in, c, extents, out)) return *bent;
+    Point2 at{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
+    const bool ocs = type == "VERTEX" ? c.polylineFlipped
+                                      : kind->plane == Plane::Ocs && ExtrusionSense(in, body) < 0;
+    if (ocs) at.x = -at.x;
+    if (type == "POLYLINE") at = {0.0, 0.0};
+    const std::optional<Jacobian> local = c.map->JacobianAt(at);
+    if (!local) return EntityOutcome::NoImage;
+    c.linear = *local;
+  }
 
   if (type == "SEQEND") {
-    if (c.inPolyline && c.pendingBulge != 0.0 && (c.polylineFlags & 1) && c.haveFirst) {
+    if (c.inPolyline && c.pendingSegment && (c.polylineFlags & 1) && c.haveFirst) {
       const EntityMap m(*c.map, c.linear, c.polylineFlipped);
       c.pendingTo = c.firstVertex;
       if (AppendInteriorVertices(c, m, extents, out) != EntityOutcome::Done)
@@ -604,6 +629,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     }
     c.inPolyline = false;
     c.pendingBulge = 0.0;
+    c.pendingSegment = false;
     for (std::size_t i = 0; i < in.Size(); ++i) out.AppendFrom(in, i);
     return EntityOutcome::Done;
   }
@@ -630,6 +656,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     c.polylineFlags = static_cast<long long>(NumberAt(in, 70, 0.0, body));
     c.polylineFlipped = flipped;
     c.pendingBulge = 0.0;
+    c.pendingSegment = false;
     c.haveFirst = false;
     return Rewrite(in, kind->roles, m, edits, c, false, out);
   }
@@ -638,7 +665,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     // A polyface's face record names vertices; it has no point of its own.
     if ((flags & 128) && !(flags & 64)) return Rewrite(in, nullptr, m, edits, c, false, out);
     const Point2 p{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
-    if (c.pendingBulge != 0.0) {
+    if (c.pendingSegment) {
       c.pendingTo = p;
       if (AppendInteriorVertices(c, m, extents, out) != EntityOutcome::Done)
         return EntityOutcome::NoImage;
@@ -648,8 +675,9 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
       c.haveFirst = true;
     }
     const double bulge = NumberAt(in, 42, 0.0, body);
-    const bool plain = !(c.polylineFlags & (8 | 16 | 64));
-    if (m.Conformal() || bulge == 0.0 || !plain)
+    const bool plain = !(c.polylineFlags & (16 | 64));
+    const bool bent = c.map->Class() == MapClass::General;
+    if (!plain || (!bent && (m.Conformal() || bulge == 0.0 || (c.polylineFlags & 8))))
       return Rewrite(in, kind->roles, m, edits, c, extents, out);
     edits.replaced.emplace_back(42, "0.0");
     Record vertex;
@@ -660,6 +688,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     c.pendingVertex = std::move(vertex);
     c.pendingFrom = p;
     c.pendingBulge = bulge;
+    c.pendingSegment = true;
     return EntityOutcome::Done;
   }
   if ((type == "CIRCLE" || type == "ARC") && !m.Conformal()) {

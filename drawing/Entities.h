@@ -40,6 +40,7 @@ struct EntityContext {
   // vertex, where a closed one ends.
   Record pendingVertex;
   double pendingBulge = 0.0;
+  bool pendingSegment = false;  // a segment from pendingFrom waits for its end
   Point2 pendingFrom, pendingTo, firstVertex;
   bool haveFirst = false;
 };

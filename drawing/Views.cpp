@@ -21,6 +21,13 @@ struct ViewCodes {
   int twist;      // its twist, degrees
 };
 
+// The map's Jacobian where a view looks: the same everywhere but for the
+// maps that bend lines.
+Jacobian LinearAt(const EntityContext& c, Point2 p) {
+  if (c.map->Class() != MapClass::General) return c.linear;
+  return c.map->JacobianAt(p).value_or(c.linear);
+}
+
 double At(const Record& r, int code, double otherwise) {
   const std::size_t i = r.Find(code);
   return i < r.Size() ? r.Number(i).value_or(otherwise) : otherwise;
@@ -40,7 +47,6 @@ bool SameName(std::string_view a, std::string_view b) {
 // map's rotation, the size times its scale. A view that is not a plan view
 // keeps its frame and moves its target.
 void FollowViewCodes(const Record& in, const EntityContext& c, const ViewCodes& v, Record& out) {
-  const EntityMap m(*c.map, c.linear, false);
   const Point2 target{At(in, v.target, 0.0), At(in, v.target + 10, 0.0)};
   const Point2 centre{At(in, v.centre, 0.0), At(in, v.centre + 10, 0.0)};
   const Point2 dir{At(in, v.direction, 0.0), At(in, v.direction + 10, 0.0)};
@@ -49,6 +55,7 @@ void FollowViewCodes(const Record& in, const EntityContext& c, const ViewCodes& 
   const double t = -twist * kDegree;
   const Point2 world{target.x + std::cos(t) * centre.x - std::sin(t) * centre.y,
                      target.y + std::sin(t) * centre.x + std::cos(t) * centre.y};
+  const EntityMap m(*c.map, LinearAt(c, world), false);
   const std::optional<Point2> worldImage = m.Apply(world);
   const std::optional<Point2> targetImage = m.Apply(target);
   if (!worldImage || !targetImage) {
@@ -98,8 +105,8 @@ void FollowViewCodes(const Record& in, const EntityContext& c, const ViewCodes& 
 // A UCS: its origin mapped, its axes turned (kept right-handed).
 void FollowUcs(const Record& in, const EntityContext& c, int origin, int xAxis, int yAxis,
                Record& out) {
-  const EntityMap m(*c.map, c.linear, false);
   const Point2 o{At(in, origin, 0.0), At(in, origin + 10, 0.0)};
+  const EntityMap m(*c.map, LinearAt(c, o), false);
   const std::optional<Point2> oi = m.Apply(o);
   const Point2 x = m.Direction({At(in, xAxis, 1.0), At(in, xAxis + 10, 0.0)});
   const Point2 y{-x.y, x.x};

@@ -31,8 +31,11 @@ def check(condition, what):
 MAPS = {
     "similarity": (450000.0, 4200000.0, 1.6, -1.2, 1.2, 1.6),  # s = 2, 36.87 degrees
     "affine": (450000.0, 4200000.0, 1.2, 0.3, -0.2, 0.9),
+    # with x y terms: X += 0.002 x y, Y -= 0.001 x y
+    "bilinear": (450000.0, 4200000.0, 1.2, 0.3, -0.2, 0.9, 0.002, -0.001),
 }
-MEASURED = [(0.0, 0.0), (100.0, 0.0), (100.0, 100.0), (0.0, 100.0), (50.0, 20.0)]
+MEASURED = [(0.0, 0.0), (100.0, 0.0), (100.0, 100.0), (0.0, 100.0), (50.0, 20.0),
+            (20.0, 70.0)]
 # Coordinates near 4.2e6: the fit reproduces the map to about 1e-9 m; the
 # images are checked to 1e-6 m (conformal: exact), the densified ones to the
 # tolerance of 1 mm.
@@ -41,12 +44,13 @@ TOLERANCE = 1e-3
 
 
 def mapped(model, p):
-    e, f, a, b, c, d = MAPS[model]
-    return (e + a * p[0] + b * p[1], f + c * p[0] + d * p[1])
+    e, f, a, b, c, d, *xy = MAPS[model]
+    g, h = xy if xy else (0.0, 0.0)
+    return (e + a * p[0] + b * p[1] + g * p[0] * p[1], f + c * p[0] + d * p[1] + h * p[0] * p[1])
 
 
 def linear(model, v):
-    _, _, a, b, c, d = MAPS[model]
+    _, _, a, b, c, d, *_ = MAPS[model]
     return (a * v[0] + b * v[1], c * v[0] + d * v[1])
 
 
@@ -71,7 +75,9 @@ def angle_close(a, b, tol=1e-9):
     return min(d, 360.0 - d) <= tol
 
 
-def make_drawing(path, version, codepage):
+def make_drawing(path, version, codepage, bent=False):
+    """Every entity kind; `bent`: none that a map bending lines refuses (the
+    infinite XLINE and RAY, a LINE rising in z)."""
     doc = ezdxf.new(version, setup=True)
     if codepage:
         doc.encoding = codepage
@@ -80,11 +86,12 @@ def make_drawing(path, version, codepage):
     msp = doc.modelspace()
     common = {"layer": "ΟΙΚΟΠΕΔΑ", "color": 5, "linetype": "DASHED", "lineweight": 35,
               "ltscale": 0.5}
-    line = msp.add_line((1, 2, 3), (11, 7, 4), dxfattribs=common)
+    line = msp.add_line((1, 2, 3), (11, 7, 3 if bent else 4), dxfattribs=common)
     line.set_xdata("COORDTEST", [(1000, "ιδιότητα"), (1040, 2.5)])
     msp.add_point((3, 4), dxfattribs={"angle": 15.0})
-    msp.add_xline((1, 1), (1, 2))
-    msp.add_ray((2, 1), (3, 1))
+    if not bent:
+        msp.add_xline((1, 1), (1, 2))
+        msp.add_ray((2, 1), (3, 1))
     msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, -0.3), (10, 10, 0, 0, 0), (0, 12)],
                        format="xyseb", close=True)
     msp.add_polyline2d([(20, 0, 0, 0, 0.4), (30, 0, 0, 0, 0), (30, 8)], format="xyseb")
@@ -93,7 +100,7 @@ def make_drawing(path, version, codepage):
     msp.add_arc((5, 5), 2, 30, 120)
     msp.add_arc((-5, 5), 2, 10, 100, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_ellipse((0, 0), major_axis=(4, 1), ratio=0.5, start_param=0.3, end_param=2.0)
-    msp.add_spline([(0, 0), (3, 4), (7, 3), (9, 8)])
+    msp.add_open_spline([(0, 0), (3, 4), (7, 3), (9, 8)])
     msp.add_text("Οδός Ερμού", dxfattribs={"height": 2.5, "rotation": 10}).set_placement((1, 2))
     msp.add_mtext("Οικόπεδο 12", dxfattribs={"char_height": 1.5}).set_location((3, 4))
     msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
@@ -404,6 +411,80 @@ def check_affine(src, out, model, what):
                   f"{what}: TEXT along the image of its baseline")
 
 
+def dense_image(model, points, n=20):
+    """The image of a polyline through `points`, each piece sampled n times."""
+    out = []
+    for a, b in zip(points, points[1:]):
+        out += [mapped(model, (a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n))
+                for k in range(n)]
+    return out + [mapped(model, points[-1])]
+
+
+def check_bent(src, out, model, what):
+    """Named vertices exact, every chord within the tolerance of the image."""
+    by_handle = {e.dxf.handle: e for e in out.modelspace()}
+
+    def follows(samples, polyline, label):
+        # The image curve's samples near the polyline, and the polyline's
+        # chord midpoints near the image curve.
+        worst = max(distance_to_polyline(q, polyline) for q in samples)
+        mids = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2) for a, b in zip(polyline, polyline[1:])]
+        worst = max(worst, max(distance_to_polyline(m, samples) for m in mids))
+        check(worst <= TOLERANCE * 1.01, f"{what}: {label} within the tolerance ({worst})")
+
+    for e in src.modelspace():
+        h, t = e.dxf.handle, e.dxftype()
+        o = by_handle.get(h)
+        if t in ("XLINE", "RAY"):
+            continue
+        check(o is not None, f"{what}: {t} {h} kept")
+        if o is None:
+            continue
+        same_properties(e, o, f"{what} {t} {h}")
+        if t == "LINE":
+            ends = [e.dxf.start, e.dxf.end]
+            pts = ([o.dxf.start, o.dxf.end] if o.dxftype() == "LINE"
+                   else [p[:2] for p in o.get_points("xy")])
+            check(close(mapped(model, ends[0]), pts[0]) and close(mapped(model, ends[1]), pts[-1]),
+                  f"{what}: LINE ends exact")
+            follows(dense_image(model, ends, 2000), pts, "LINE")
+        elif t in ("CIRCLE", "ARC"):
+            check(o.dxftype() == "LWPOLYLINE", f"{what}: {t} densified")
+            # In the OCS of the extrusion -Z, x is the world's -x.
+            flip = -1.0 if o.dxf.extrusion.z < 0 else 1.0
+            pts = [(flip * p[0], p[1]) for p in o.get_points("xy")]
+            if t == "CIRCLE":
+                pts.append(pts[0])
+            src_pts = arc_points(e, 4000)
+            check(close(mapped(model, src_pts[0]), pts[0]) and
+                  close(mapped(model, src_pts[-1]), pts[-1]), f"{what}: {t} ends exact")
+            follows([mapped(model, p) for p in src_pts], pts, f"{t} {h}")
+        elif t == "LWPOLYLINE":
+            sp = e.get_points("xyb")
+            pts = [p[:2] for p in o.get_points("xy")]
+            check(all(any(close(mapped(model, p), q) for q in pts) for p in sp),
+                  f"{what}: LWPOLYLINE vertices exact")
+            curve = []
+            for k, p in enumerate(sp):
+                nxt = sp[(k + 1) % len(sp)]
+                piece = bulge_arc(p, nxt, p[2], 400) if p[2] else dense_image(model, [p, nxt], 0) or []
+                if p[2]:
+                    curve += [mapped(model, q) for q in piece]
+                else:
+                    curve += dense_image(model, [p[:2], nxt[:2]], 400)
+            follows(curve, pts + [pts[0]], "LWPOLYLINE")
+        elif t == "POLYLINE" and not e.is_3d_polyline:
+            sv = [v.dxf.location for v in e.vertices]
+            ov = [(v.dxf.location.x, v.dxf.location.y) for v in o.vertices]
+            check(all(any(close(mapped(model, a), b) for b in ov) for a in sv),
+                  f"{what}: POLYLINE vertices exact")
+            curve = [mapped(model, q) for q in bulge_arc(sv[0], sv[1], 0.4, 2000)]
+            curve += dense_image(model, [(sv[1].x, sv[1].y), (sv[2].x, sv[2].y)], 2000)
+            follows(curve, ov, "POLYLINE")
+        elif t in ("TEXT", "MTEXT", "INSERT"):
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert), f"{what}: {t} insert exact")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         return run_all(work)
@@ -417,7 +498,18 @@ def run_all(work):
         src_path = os.path.join(work, f"{version}.dxf")
         src = make_drawing(src_path, version, codepage)
         src = ezdxf.readfile(src_path)
+        bent_path = os.path.join(work, f"{version}-bent.dxf")
+        make_drawing(bent_path, version, codepage, bent=True)
+        bent = ezdxf.readfile(bent_path)
+        # Under a map that bends lines an XLINE has no image: refused by handle.
+        rc, err = run("--model", "bilinear", "--transform", src_path,
+                      os.path.join(work, "bilinear.txt"), os.path.join(work, "no.dxf"))
+        xline = src.modelspace().query("XLINE")[0].dxf.handle
+        check(rc == 3 and f"XLINE {xline}" in err and not os.path.exists(os.path.join(work, "no.dxf")),
+              f"{what}: XLINE refused under the bilinear ({rc} {err})")
         for model in MAPS:
+            if model == "bilinear":
+                src_path, src, keep = bent_path, bent, (src_path, src)
             out_path = os.path.join(work, f"{version}-{model}.dxf")
             rc, err = run("--model", model, "--transform", src_path,
                           os.path.join(work, model + ".txt"), out_path)
@@ -426,7 +518,8 @@ def run_all(work):
                 continue
             out = ezdxf.readfile(out_path)
             check_kept(src, out, f"{what} {model}")
-            check_views(src, out, model, f"{what} {model}")
+            if model != "bilinear":
+                check_views(src, out, model, f"{what} {model}")
             if model == "similarity":
                 check_conformal(src, out, model, f"{what} {model}")
                 back_path = os.path.join(work, f"{version}-back.dxf")
@@ -445,8 +538,11 @@ def run_all(work):
                             b = ident[e.dxf.handle]
                             check(all(close(p, q) for p, q in zip(arc_points(e), arc_points(b))),
                                   f"{what}: --inverse gives the arcs back")
-            else:
+            elif model == "affine":
                 check_affine(src, out, model, f"{what} {model}")
+            else:
+                check_bent(src, out, model, f"{what} {model}")
+                src_path, src = keep
 
     # Refusals: nothing is written.
     doc = ezdxf.new("R2018")

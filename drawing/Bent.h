@@ -1,0 +1,25 @@
+// Entities under a map that bends straight lines (bilinear, projective,
+// polynomials): lines and curves become polylines through images of their
+// points, every named vertex exact and every chord within the tolerance of
+// the image curve.
+#pragma once
+
+#include <optional>
+
+#include "drawing/Entities.h"
+
+namespace coordconv::drawing {
+
+// The densified image of a LINE, LWPOLYLINE, CIRCLE, ARC, ELLIPSE or SPLINE
+// as a LWPOLYLINE that keeps the entity's handle and properties; none for
+// the other types, which move by the map's Jacobian at their points.
+std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
+                                        Record& out);
+
+// The images inside the segment of a POLYLINE from `a` to `b` (a bulge, or
+// 0 for a straight one), in the entity's OCS (`flipped`: -Z); false when a
+// point has no image.
+bool BentInterior(const EntityContext& c, bool flipped, Point2 a, Point2 b, double bulge,
+                  std::vector<Point2>& images);
+
+}  // namespace coordconv::drawing
