@@ -241,7 +241,7 @@ EntityOutcome Rewrite(const Record& in, const RoleOf roles, const EntityMap& m, 
     if (!replaced) {
       const Role role = roles ? roles(code) : Role::Keep;
       const bool pair = role == Role::Point || role == Role::Vector || role == Role::Direction;
-      const std::optional<double> v = in.Number(i);
+      const std::optional<double> v = role == Role::Keep ? std::nullopt : in.Number(i);
       if (role == Role::Keep || !v) {
         out.AppendFrom(in, i);
       } else if (pair) {
