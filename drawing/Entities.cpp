@@ -8,6 +8,7 @@
 
 #include "drawing/Bent.h"
 #include "drawing/EntityMap.h"
+#include "drawing/Hatch.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -144,6 +145,7 @@ constexpr Kind kKinds[] = {
     {"DIMENSION", DimensionRole, Plane::Ocs},
     {"LEADER", LeaderRole, Plane::World},
     {"TOLERANCE", ToleranceRole, Plane::World},
+    {"HATCH", nullptr, Plane::Ocs},
     {"SHAPE", ShapeRole, Plane::Ocs},
 };
 
@@ -739,6 +741,10 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
       edits.Set(in, body, 42, g.end, 41, kWhole);
       if (extents) c.extents.Add(s * g.centre.x, g.centre.y);
     }
+  }
+  if (type == "HATCH") {
+    if (c.map->Class() == MapClass::General) return EntityOutcome::NotTransformed;
+    return TransformHatch(in, m, c, extents, out);
   }
   if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") TextEdits(in, body, m, edits);
   if (type == "MTEXT") MTextEdits(in, body, m, edits);

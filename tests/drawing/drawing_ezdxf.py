@@ -107,6 +107,21 @@ def make_drawing(path, version, codepage, bent=False):
     msp.add_trace([(2, 0), (3, 0), (2, 1), (3, 1)])
     msp.add_3dface([(0, 0, 0), (4, 0, 1), (4, 4, 2), (0, 4, 3)])
     msp.add_leader([(0, 0), (5, 5), (8, 5)])
+    if not bent:
+        hatch = msp.add_hatch(color=2, dxfattribs={"layer": "ΟΙΚΟΠΕΔΑ"})
+        hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+        edges = hatch.paths.add_edge_path()
+        edges.add_line((20, 0), (30, 0))
+        edges.add_arc((30, 5), radius=5, start_angle=-90, end_angle=90, ccw=True)
+        edges.add_ellipse((25, 10), major_axis=(5, 0), ratio=0.5, start_angle=0,
+                          end_angle=180, ccw=True)
+        edges.add_line((20, 10), (20, 0))
+        hatch.set_pattern_fill("ANSI31", scale=0.5, angle=15)
+        hatch.set_seed_points([(5, 5), (25, 5)])
+        if version >= "R2004":
+            gradient = msp.add_hatch()
+            gradient.paths.add_polyline_path([(40, 0), (50, 0), (50, 10)], is_closed=True)
+            gradient.set_gradient((255, 0, 0), (0, 0, 255), rotation=30)
     block = doc.blocks.new("ΣΗΜΑ")
     block.add_circle((0, 0), 0.5)
     block.add_line((-1, 0), (1, 0))
@@ -245,6 +260,60 @@ def check_views(src_doc, out_doc, model, what):
           f"{what}: UCS axis follows")
 
 
+def edge_points(edge, n=32):
+    """Points of an arc or ellipse edge of a hatch boundary, start to end."""
+    c = edge.center
+    if type(edge).__name__ == "ArcEdge":
+        M, m = (edge.radius, 0.0), (0.0, edge.radius)
+    else:
+        M = edge.major_axis
+        m = (-M[1] * edge.ratio, M[0] * edge.ratio)
+    t0, t1 = math.radians(edge.start_angle), math.radians(edge.end_angle)
+    if t1 <= t0:
+        t1 += 2 * math.pi
+    return [(c[0] + math.cos(t) * M[0] + math.sin(t) * m[0],
+             c[1] + math.cos(t) * M[1] + math.sin(t) * m[1])
+            for t in (t0 + (t1 - t0) * k / n for k in range(n + 1))]
+
+
+def check_hatch(e, o, model, what, conformal):
+    """Boundaries, seeds and the pattern (conformal) or gradient follow."""
+    theta = math.degrees(math.atan2(*reversed(linear(model, (1, 0)))))
+    s = math.hypot(*linear(model, (1, 0)))
+    check(len(e.paths) == len(o.paths), f"{what}: HATCH paths kept")
+    for sp, op in zip(e.paths, o.paths):
+        if type(sp).__name__ == "PolylinePath":
+            check(all(close(mapped(model, a), b) for a, b in zip(sp.vertices, op.vertices)),
+                  f"{what}: HATCH polyline path image")
+            continue
+        for se, oe in zip(sp.edges, op.edges):
+            if type(se).__name__ == "LineEdge":
+                check(close(mapped(model, se.start), oe.start) and
+                      close(mapped(model, se.end), oe.end), f"{what}: HATCH line edge image")
+            else:
+                check(all(close(mapped(model, a), b) for a, b in
+                          zip(edge_points(se), edge_points(oe))),
+                      f"{what}: HATCH {type(se).__name__} image")
+    check(all(close(mapped(model, a), b) for a, b in zip(e.seeds, o.seeds)),
+          f"{what}: HATCH seed points")
+    if e.dxf.solid_fill == 0 and conformal:
+        check(angle_close(o.dxf.pattern_angle, e.dxf.pattern_angle + theta) and
+              abs(o.dxf.pattern_scale - s * e.dxf.pattern_scale) < 1e-9,
+              f"{what}: HATCH pattern angle and scale")
+        for a, b in zip(e.pattern.lines, o.pattern.lines):
+            check(angle_close(b.angle, a.angle + theta) and
+                  close(mapped(model, a.base_point), b.base_point) and
+                  close(linear(model, a.offset), b.offset, 1e-9) and
+                  all(abs(y - s * x) < 1e-9 for x, y in zip(a.dash_length_items,
+                                                           b.dash_length_items)),
+                  f"{what}: HATCH pattern line")
+    if e.gradient and conformal:
+        check(angle_close(math.degrees(o.gradient.rotation),
+                          math.degrees(e.gradient.rotation) + theta, 1e-7) or
+              angle_close(o.gradient.rotation, e.gradient.rotation + theta, 1e-7),
+              f"{what}: HATCH gradient turned")
+
+
 def check_conformal(src, out, model, what):
     """Every entity the exact image: positions mapped, angles + theta, lengths x s."""
     theta = math.degrees(math.atan2(*reversed(linear(model, (1, 0)))))
@@ -323,6 +392,8 @@ def check_conformal(src, out, model, what):
         elif t == "LEADER":
             check(all(close(mapped(model, a), b) for a, b in zip(e.vertices, o.vertices)),
                   f"{what}: LEADER image")
+        elif t == "HATCH":
+            check_hatch(e, o, model, what, conformal=True)
         elif t == "DIMENSION":
             check(close(mapped(model, e.dxf.defpoint), o.dxf.defpoint) and
                   close(mapped(model, e.dxf.defpoint2), o.dxf.defpoint2) and
@@ -404,6 +475,8 @@ def check_affine(src, out, model, what):
             arc = [mapped(model, q) for q in bulge_arc(sv[0], sv[1], 0.4, 400)]
             check(max(distance_to_polyline(q, ov) for q in arc) <= TOLERANCE,
                   f"{what}: POLYLINE bulge within tolerance")
+        elif t == "HATCH":
+            check_hatch(e, o, model, what, conformal=False)
         elif t == "TEXT":
             d = linear(model, (math.cos(math.radians(10)), math.sin(math.radians(10))))
             check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
