@@ -105,6 +105,19 @@ Role ToleranceRole(int c) {
   if (c == 11) return Role::Direction;
   return Role::Keep;
 }
+Role WipeoutRole(int c) {
+  if (c == 10) return Role::Point;
+  if (c == 11 || c == 12) return Role::Vector;
+  return Role::Keep;
+}
+// MLINE: its start and vertices, the directions of its segments and
+// miters, its scale and the lengths of its elements along the miters.
+Role MLineRole(int c) {
+  if (c == 10 || c == 11) return Role::Point;
+  if (c == 12 || c == 13) return Role::Direction;
+  if (c == 40 || c == 41 || c == 42) return Role::Length;
+  return Role::Keep;
+}
 Role ShapeRole(int c) {
   if (c == 10) return Role::Point;
   if (c == 40) return Role::Length;
@@ -146,6 +159,8 @@ constexpr Kind kKinds[] = {
     {"LEADER", LeaderRole, Plane::World},
     {"TOLERANCE", ToleranceRole, Plane::World},
     {"HATCH", nullptr, Plane::Ocs},
+    {"WIPEOUT", WipeoutRole, Plane::World},
+    {"MLINE", MLineRole, Plane::World},
     {"SHAPE", ShapeRole, Plane::Ocs},
 };
 

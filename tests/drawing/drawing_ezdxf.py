@@ -122,6 +122,8 @@ def make_drawing(path, version, codepage, bent=False):
             gradient = msp.add_hatch()
             gradient.paths.add_polyline_path([(40, 0), (50, 0), (50, 10)], is_closed=True)
             gradient.set_gradient((255, 0, 0), (0, 0, 255), rotation=30)
+    msp.add_wipeout([(60, 0), (65, 0), (65, 4), (60, 4)])
+    msp.add_mline([(70, 0), (80, 0), (80, 6)])
     block = doc.blocks.new("ΣΗΜΑ")
     block.add_circle((0, 0), 0.5)
     block.add_line((-1, 0), (1, 0))
@@ -394,6 +396,15 @@ def check_conformal(src, out, model, what):
                   f"{what}: LEADER image")
         elif t == "HATCH":
             check_hatch(e, o, model, what, conformal=True)
+        elif t == "WIPEOUT":
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  close(linear(model, e.dxf.u_pixel), o.dxf.u_pixel, 1e-12) and
+                  close(linear(model, e.dxf.v_pixel), o.dxf.v_pixel, 1e-12), f"{what}: WIPEOUT image")
+        elif t == "MLINE":
+            check(all(close(mapped(model, a.location), b.location) and
+                      close(Vec3(linear(model, a.line_direction)).normalize(), b.line_direction, 1e-12)
+                      for a, b in zip(e.vertices, o.vertices)) and
+                  abs(o.dxf.scale_factor - s * e.dxf.scale_factor) < 1e-9, f"{what}: MLINE image")
         elif t == "DIMENSION":
             check(close(mapped(model, e.dxf.defpoint), o.dxf.defpoint) and
                   close(mapped(model, e.dxf.defpoint2), o.dxf.defpoint2) and
