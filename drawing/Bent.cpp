@@ -1,7 +1,9 @@
 #include "drawing/Bent.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "curves/Curves.h"
@@ -96,6 +98,63 @@ void WritePolyline(const Record& in, const std::vector<Point2>& points, bool clo
   for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
 }
 
+std::string Hex(std::uint64_t h) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[h & 15]);
+    h >>= 4;
+  } while (h);
+  return s;
+}
+
+// R12 has no LWPOLYLINE: a POLYLINE with its VERTEX records and SEQEND, the
+// entity's handle on the POLYLINE, new ones (when the drawing has handles)
+// on the others.
+void WriteR12Polyline(const Record& in, const std::vector<Point2>& points, bool closed,
+                      double elevation, int sense, EntityContext& c, Record& out) {
+  const std::size_t body = BodyEnd(in);
+  const std::string_view end = in.LineEnd();
+  // What every record of it carries: the layer, and the entity's look.
+  auto common = [&](Record& r, bool first) {
+    for (std::size_t i = 1; i < body; ++i) {
+      const int code = in.Code(i);
+      if (code == 5) {
+        if (first) {
+          r.AppendFrom(in, i);
+        } else {
+          r.Append(5, Hex(c.nextHandle + c.handlesMade), end);
+          ++c.handlesMade;
+        }
+      } else if (code == 8 || code == 6 || code == 62 || code == 67 || (first && code == 39)) {
+        r.AppendFrom(in, i);
+      }
+    }
+  };
+  out.Append(0, "POLYLINE", end);
+  common(out, true);
+  out.Append(66, "1", end);
+  out.Append(10, "0.0", end);
+  out.Append(20, "0.0", end);
+  out.Append(30, FormatNumber(elevation), end);
+  out.Append(70, closed ? "1" : "0", end);
+  if (sense < 0) {
+    out.Append(210, "0.0", end);
+    out.Append(220, "0.0", end);
+    out.Append(230, "-1.0", end);
+  }
+  for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
+  for (const Point2& p : points) {
+    out.Append(0, "VERTEX", end);
+    common(out, false);
+    out.Append(10, FormatNumber(p.x), end);
+    out.Append(20, FormatNumber(p.y), end);
+    out.Append(30, FormatNumber(elevation), end);
+  }
+  out.Append(0, "SEQEND", end);
+  common(out, false);
+}
+
 void AddExtents(EntityContext& c, const std::vector<Point2>& points, int sense) {
   for (const Point2& p : points) c.extents.Add(sense < 0 ? -p.x : p.x, p.y);
 }
@@ -125,7 +184,6 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
   if (type != "LINE" && type != "LWPOLYLINE" && type != "CIRCLE" && type != "ARC" &&
       type != "ELLIPSE" && type != "SPLINE")
     return std::nullopt;
-  if (c.r12) return EntityOutcome::NotTransformed;
   const std::size_t body = BodyEnd(in);
   const int sense = Sense(in, body);
   if (sense == 0) return EntityOutcome::NotTransformed;
@@ -220,7 +278,10 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
   if (closed && points.size() > 1 && type != "LWPOLYLINE") points.pop_back();
   // Written in the entity's own OCS when that is -Z.
   const int written = flipped ? -1 : 1;
-  WritePolyline(in, points, closed, flipped ? elevation : elevation, written, out);
+  if (c.r12)
+    WriteR12Polyline(in, points, closed, elevation, written, c, out);
+  else
+    WritePolyline(in, points, closed, elevation, written, out);
   if (extents) AddExtents(c, points, written);
   return EntityOutcome::Done;
 }

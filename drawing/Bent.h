@@ -11,8 +11,10 @@
 namespace coordconv::drawing {
 
 // The densified image of a LINE, LWPOLYLINE, CIRCLE, ARC, ELLIPSE or SPLINE
-// as a LWPOLYLINE that keeps the entity's handle and properties; none for
-// the other types, which move by the map's Jacobian at their points.
+// as a LWPOLYLINE (in R12 a POLYLINE with new handles on its vertices) that
+// keeps the entity's handle and properties; none for the other types, which
+// move by the map's Jacobian at their points, and for a LINE whose image
+// needs no more than its ends.
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out);
 

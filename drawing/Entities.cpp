@@ -709,7 +709,8 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     return EntityOutcome::Done;
   }
   if ((type == "CIRCLE" || type == "ARC") && !m.Conformal()) {
-    if (c.r12) return EntityOutcome::NotTransformed;
+    // R12 has no ELLIPSE: the image densified into a POLYLINE.
+    if (c.r12) return BentEntity(in, c, extents, out).value_or(EntityOutcome::NotTransformed);
     return CircleAsEllipse(in, m, flipped ? -1 : 1, c, extents, out);
   }
   if (type == "ARC" && m.Mirrors()) {

@@ -628,6 +628,58 @@ def run_all(work):
                 check_bent(src, out, model, f"{what} {model}")
                 src_path, src = keep
 
+    # R12, which has no ELLIPSE or LWPOLYLINE: what must become one becomes a
+    # POLYLINE, its vertices with new handles.
+    r12_path = os.path.join(work, "r12.dxf")
+    doc = ezdxf.new("R12")
+    doc.encoding = "cp1253"
+    doc.layers.add("ΟΡΙΑ", color=1)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (60, 40), dxfattribs={"layer": "ΟΡΙΑ", "color": 3})
+    msp.add_circle((5, 5), 3, dxfattribs={"layer": "ΟΡΙΑ"})
+    msp.add_arc((5, 5), 20, 30, 120)
+    msp.add_polyline2d([(20, 0, 0, 0, 0.4), (30, 0, 0, 0, 0), (30, 8)], format="xyseb")
+    msp.add_text("Όριο", dxfattribs={"height": 2.0}).set_placement((1, 2))
+    doc.saveas(r12_path)
+    src = ezdxf.readfile(r12_path)
+    for model in MAPS:
+        out_path = os.path.join(work, f"r12-{model}.dxf")
+        rc, err = run("--model", model, "--transform", r12_path, os.path.join(work, model + ".txt"),
+                      out_path)
+        check(rc == 0, f"R12 {model}: exit 0 ({err})")
+        if rc != 0:
+            continue
+        out = ezdxf.readfile(out_path)
+        check(out.dxfversion == "AC1009", f"R12 {model}: stays R12")
+        handles, out_handles = file_handles(r12_path), file_handles(out_path)
+        check(set(handles) <= set(out_handles) and len(set(out_handles)) == len(out_handles),
+              f"R12 {model}: handles kept and unique")
+        by_handle = {e.dxf.handle: e for e in out.modelspace()}
+        for e in src.modelspace():
+            o = by_handle[e.dxf.handle]
+            same_properties(e, o, f"R12 {model} {e.dxftype()}")
+            if e.dxftype() in ("CIRCLE", "ARC") and model != "similarity":
+                check(o.dxftype() == "POLYLINE", f"R12 {model}: {e.dxftype()} as a POLYLINE")
+                pts = [(v.dxf.location.x, v.dxf.location.y) for v in o.vertices]
+                if e.dxftype() == "CIRCLE":
+                    pts.append(pts[0])
+                curve = [mapped(model, p) for p in arc_points(e, 4000)]
+                worst = max(distance_to_polyline(q, pts) for q in curve)
+                check(worst <= TOLERANCE * 1.01, f"R12 {model}: {e.dxftype()} within the "
+                                                 f"tolerance ({worst})")
+            elif e.dxftype() == "LINE":
+                pts = ([o.dxf.start, o.dxf.end] if o.dxftype() == "LINE" else
+                       [v.dxf.location for v in o.vertices])
+                check(close(mapped(model, e.dxf.start), pts[0]) and
+                      close(mapped(model, e.dxf.end), pts[-1]), f"R12 {model}: LINE ends exact")
+                if model == "bilinear":
+                    curve = dense_image(model, [e.dxf.start, e.dxf.end], 2000)
+                    worst = max(distance_to_polyline(q, [(p[0], p[1]) for p in pts])
+                                for q in curve)
+                    check(worst <= TOLERANCE * 1.01, f"R12 bilinear: LINE follows ({worst})")
+        if model == "similarity":
+            check_conformal(src, out, model, "R12 similarity")
+
     # Refusals: nothing is written.
     doc = ezdxf.new("R2018")
     msp = doc.modelspace()
