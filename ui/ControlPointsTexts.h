@@ -199,4 +199,20 @@ inline constexpr ExportFilter kExportFilters[] = {
     {u"Shapefile (*.shp)", "shp"},       {u"Σημεία γεωαναφοράς (*.points)", "points"},
 };
 
+// Μετασχηματισμός σχεδίου (ui/DrawingCommand.h).
+QString DrawingCommand();
+QString DrawingCommandTip();
+QString DrawingFiles();
+QString DrawingTitle();
+QString DrawingOutputTitle();
+QString NotADrawing(const QString& name);
+QString DrawingOverItself();
+QString DrawingWritten(unsigned long long entities, const QString& output);
+QString DrawingNotRead(const QString& name);
+QString DrawingBinary(const QString& name);
+// `named`: the first (up to ten) of `count`, by type and handle.
+QString DrawingRefused(unsigned long long count, const QString& named);
+QString DrawingNoImage(unsigned long long count, const QString& named);
+QString DrawingNotWritten(const QString& name);
+
 }  // namespace coordconv::points_texts

@@ -31,6 +31,7 @@
 #include "ui/ControlPointsMessages.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsTexts.h"
+#include "ui/DrawingCommand.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/OpenDialog.h"
 #include "ui/PathLabel.h"
@@ -267,6 +268,10 @@ void ControlPointsWindow::Build() {
   commandRow->addWidget(pdf_);
   commandRow->addWidget(export_);
   commandRow->addWidget(save_);
+  commandRow->addWidget(DrawingCommandButton(
+      this, {[this]() -> const std::optional<Solution>& { return session_.Current(); },
+             [this] { return QFileInfo(session_.InputFile()).absolutePath(); },
+             [this](const QString& text) { messages_->MessageBox(text); }}));
   commandRow->addSpacing(12);
   commandRow->addWidget(sigmaCaption);
   commandRow->addWidget(sigma_);
