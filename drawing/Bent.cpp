@@ -98,16 +98,6 @@ void WritePolyline(const Record& in, const std::vector<Point2>& points, bool clo
   for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
 }
 
-std::string Hex(std::uint64_t h) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[h & 15]);
-    h >>= 4;
-  } while (h);
-  return s;
-}
-
 // R12 has no LWPOLYLINE: a POLYLINE with its VERTEX records and SEQEND, the
 // entity's handle on the POLYLINE, new ones (when the drawing has handles)
 // on the others.
@@ -123,7 +113,7 @@ void WriteR12Polyline(const Record& in, const std::vector<Point2>& points, bool 
         if (first) {
           r.AppendFrom(in, i);
         } else {
-          r.Append(5, Hex(c.nextHandle + c.handlesMade), end);
+          r.Append(5, FormatHandle(c.nextHandle + c.handlesMade), end);
           ++c.handlesMade;
         }
       } else if (code == 8 || code == 6 || code == 62 || code == 67 || (first && code == 39)) {

@@ -35,16 +35,6 @@ std::uint64_t HexValue(std::string_view s) {
   return v;
 }
 
-std::string Hex(std::uint64_t h) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[h & 15]);
-    h >>= 4;
-  } while (h);
-  return s;
-}
-
 // What a block's entities are to the map.
 enum class BlockRole { Keep, Paper, Transformed };
 
@@ -89,7 +79,7 @@ void RewriteHeader(const Record& in, const EntityContext& c, const PassState& s,
                                       : (min ? c.extents.minY : c.extents.maxY);
       out.AppendNumber(in, i, value);
     } else if (writing && variable == "$HANDSEED" && code == 5 && s.newSeed != s.handleSeed) {
-      out.AppendReplaced(in, i, Hex(s.newSeed));
+      out.AppendReplaced(in, i, FormatHandle(s.newSeed));
     } else {
       out.AppendFrom(in, i);
     }

@@ -462,16 +462,6 @@ void InsertEdits(const Record& in, std::size_t body, const EntityMap& m, Edits& 
     e.replaced.emplace_back(45, FormatNumber(NumberAt(in, 45, 0.0, body) * across));
 }
 
-std::string HexHandle(std::uint64_t h) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[h & 15]);
-    h >>= 4;
-  } while (h);
-  return s;
-}
-
 // The VERTEX records inside a bulged segment under a map that is not
 // conformal, made from the transformed vertex `model`.
 EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool extents,
@@ -490,15 +480,32 @@ EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool 
   }
   const Record& model = c.pendingVertex;
   const std::size_t body = BodyEnd(model);
-  for (const Point2 image : images) {
-    const std::optional<Point2> q = image;
+  // A 3-D polyline's z runs from one end's to the other's along the image.
+  std::vector<double> along(images.size(), 0.0);
+  const bool rising = (c.polylineFlags & 8) && c.pendingZTo != c.pendingZ;
+  if (rising) {
+    const std::optional<Point2> a = m.Apply(c.pendingFrom), b = m.Apply(c.pendingTo);
+    if (!a || !b) return EntityOutcome::NoImage;
+    double length = 0.0;
+    Point2 last = *a;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      length += std::hypot(images[k].x - last.x, images[k].y - last.y);
+      along[k] = length;
+      last = images[k];
+    }
+    length += std::hypot(b->x - last.x, b->y - last.y);
+    for (double& d : along) d = length > 0.0 ? d / length : 0.0;
+  }
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const std::optional<Point2> q = images[k];
     if (extents) AddToExtents(c, m, *q);
-    bool xDone = false, yDone = false;
+    bool xDone = false, yDone = false, zDone = !rising;
+    const double z = c.pendingZ + (c.pendingZTo - c.pendingZ) * along[k];
     for (std::size_t i = 0; i < model.Size(); ++i) {
       const int code = model.Code(i);
       if (i < body && (code == 40 || code == 41)) continue;
       if (i < body && code == 5) {
-        out.AppendReplaced(model, i, HexHandle(c.nextHandle + c.handlesMade));
+        out.AppendReplaced(model, i, FormatHandle(c.nextHandle + c.handlesMade));
         ++c.handlesMade;
       } else if (i < body && code == 42) {
         out.AppendReplaced(model, i, "0.0");
@@ -508,6 +515,9 @@ EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool 
       } else if (i < body && code == 20 && !yDone) {
         out.AppendReplaced(model, i, FormatNumber(q->y));
         yDone = true;
+      } else if (i < body && code == 30 && !zDone) {
+        out.AppendReplaced(model, i, FormatNumber(z));
+        zDone = true;
       } else {
         out.AppendFrom(model, i);
       }
@@ -641,6 +651,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     if (c.inPolyline && c.pendingSegment && (c.polylineFlags & 1) && c.haveFirst) {
       const EntityMap m(*c.map, c.linear, c.polylineFlipped);
       c.pendingTo = c.firstVertex;
+      c.pendingZTo = c.firstZ;
       if (AppendInteriorVertices(c, m, extents, out) != EntityOutcome::Done)
         return EntityOutcome::NoImage;
     }
@@ -682,13 +693,16 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     // A polyface's face record names vertices; it has no point of its own.
     if ((flags & 128) && !(flags & 64)) return Rewrite(in, nullptr, m, edits, c, false, out);
     const Point2 p{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
+    const double z = NumberAt(in, 30, 0.0, body);
     if (c.pendingSegment) {
       c.pendingTo = p;
+      c.pendingZTo = z;
       if (AppendInteriorVertices(c, m, extents, out) != EntityOutcome::Done)
         return EntityOutcome::NoImage;
     }
     if (!c.haveFirst) {
       c.firstVertex = p;
+      c.firstZ = z;
       c.haveFirst = true;
     }
     const double bulge = NumberAt(in, 42, 0.0, body);
@@ -704,6 +718,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     for (std::size_t i = 0; i < vertex.Size(); ++i) out.AppendFrom(vertex, i);
     c.pendingVertex = std::move(vertex);
     c.pendingFrom = p;
+    c.pendingZ = z;
     c.pendingBulge = bulge;
     c.pendingSegment = true;
     return EntityOutcome::Done;

@@ -42,6 +42,7 @@ struct EntityContext {
   double pendingBulge = 0.0;
   bool pendingSegment = false;  // a segment from pendingFrom waits for its end
   Point2 pendingFrom, pendingTo, firstVertex;
+  double pendingZ = 0.0, pendingZTo = 0.0, firstZ = 0.0;  // a 3-D polyline's
   bool haveFirst = false;
 };
 

@@ -279,6 +279,16 @@ bool ByteWriter::Close() {
   return !failed_;
 }
 
+std::string FormatHandle(std::uint64_t h) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[h & 15]);
+    h >>= 4;
+  } while (h);
+  return s;
+}
+
 std::string FormatNumber(double v) {
   if (v == 0.0) v = 0.0;  // no "-0"
   char digits[32];

@@ -141,6 +141,8 @@ class ByteWriter {
   bool failed_ = false;
 };
 
+// A handle: hexadecimal, upper case, no leading zeros.
+std::string FormatHandle(std::uint64_t h);
 // A number in the shortest form that reads back as the same double.
 std::string FormatNumber(double v);
 // A number read the way DXF writes them (no locale); none when the text is

@@ -565,6 +565,18 @@ def check_bent(src, out, model, what):
             curve = [mapped(model, q) for q in bulge_arc(sv[0], sv[1], 0.4, 2000)]
             curve += dense_image(model, [(sv[1].x, sv[1].y), (sv[2].x, sv[2].y)], 2000)
             follows(curve, ov, "POLYLINE")
+        elif t == "POLYLINE" and e.is_3d_polyline:
+            # Vertices exact with their z; the z of those made between them
+            # runs from one end's to the other's (here rising throughout).
+            sv = [v.dxf.location for v in e.vertices]
+            ov = [v.dxf.location for v in o.vertices]
+            check(all(any(close(mapped(model, a), b) and a.z == b.z for b in ov) for a in sv),
+                  f"{what}: 3-D POLYLINE vertices exact, z kept")
+            zs = [p.z for p in ov]
+            check(len(ov) > len(sv) and zs == sorted(zs) and zs[0] == 1 and zs[-1] == 3,
+                  f"{what}: 3-D POLYLINE densified, z between its vertices'")
+            follows(dense_image(model, [(p.x, p.y) for p in sv], 2000),
+                    [(p.x, p.y) for p in ov], "3-D POLYLINE")
         elif t in ("TEXT", "MTEXT", "INSERT"):
             check(close(mapped(model, e.dxf.insert), o.dxf.insert), f"{what}: {t} insert exact")
 
