@@ -262,10 +262,12 @@ EntityOutcome Rewrite(const Record& in, const RoleOf roles, const EntityMap& m, 
       if (role == Role::Keep || !v) {
         out.AppendFrom(in, i);
       } else if (pair) {
-        if (i + 1 >= body || in.Code(i + 1) != code + 10 || !in.Number(i + 1)) {
+        const std::optional<double> y =
+            i + 1 < body && in.Code(i + 1) == code + 10 ? in.Number(i + 1) : std::nullopt;
+        if (!y) {
           out.AppendFrom(in, i);
         } else {
-          const Point2 p{*v, *in.Number(i + 1)};
+          const Point2 p{*v, *y};
           Point2 q;
           if (role == Role::Point) {
             const std::optional<Point2> image = m.Apply(p);
@@ -275,16 +277,16 @@ EntityOutcome Rewrite(const Record& in, const RoleOf roles, const EntityMap& m, 
           } else {
             q = role == Role::Vector ? m.Vector(p) : m.Direction(p);
           }
-          AppendNumber(in, i, q.x, out);
-          AppendNumber(in, i + 1, q.y, out);
+          out.AppendNumber(in, i, q.x, *v);
+          out.AppendNumber(in, i + 1, q.y, *y);
           ++i;
         }
       } else if (role == Role::Angle) {
-        AppendNumber(in, i, m.AngleDegrees(*v), out);
+        out.AppendNumber(in, i, m.AngleDegrees(*v), *v);
       } else if (role == Role::Length) {
-        AppendNumber(in, i, *v * m.Scale(), out);
+        out.AppendNumber(in, i, *v * m.Scale(), *v);
       } else if (m.Mirrors()) {  // a bulge
-        AppendNumber(in, i, -*v, out);
+        out.AppendNumber(in, i, -*v, *v);
       } else {
         out.AppendFrom(in, i);
       }

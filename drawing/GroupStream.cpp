@@ -123,6 +123,13 @@ void Record::AppendNumber(const Record& other, std::size_t i, double v) {
   AppendReplaced(other, i, FormatNumber(v));
 }
 
+void Record::AppendNumber(const Record& other, std::size_t i, double v, double old) {
+  if (old == v)
+    AppendFrom(other, i);
+  else
+    AppendReplaced(other, i, FormatNumber(v));
+}
+
 std::string_view Record::LineEnd() const {
   if (groups_.empty()) return "\r\n";
   const Group& g = groups_[0];
@@ -171,54 +178,58 @@ bool GroupReader::Fill() {
   return n > 0;
 }
 
-bool GroupReader::Line(std::string_view& line) {
+bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_view& valueLine) {
+  // Both lines in the buffer at once, so that neither moves while the
+  // other is read.
   std::size_t searched = start_;
+  const char* first = nullptr;
   for (;;) {
-    const void* nl = std::memchr(buffer_.data() + searched, '\n', filled_ - searched);
-    if (nl) {
-      const std::size_t end =
-          static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
-      line = std::string_view(buffer_.data() + start_, end - start_);
-      done_ += end - start_;
-      start_ = end;
-      ++lineNumber_;
-      return true;
+    const char* base = buffer_.data();
+    if (!first) {
+      first = static_cast<const char*>(std::memchr(base + searched, '\n', filled_ - searched));
+      if (first) searched = static_cast<std::size_t>(first - base) + 1;
     }
-    const std::size_t have = filled_ - start_;
-    if (eof_ || !Fill()) {
-      if (!eof_ && filled_ == buffer_.size()) {
-        Fail(ReadFault::TooLong);
-        return false;
+    const char* second =
+        first ? static_cast<const char*>(std::memchr(base + searched, '\n', filled_ - searched))
+              : nullptr;
+    if (second || (eof_ && first && searched < filled_)) {
+      const std::size_t a = static_cast<std::size_t>(first - base) + 1;
+      const std::size_t b = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
+      codeLine = std::string_view(base + start_, a - start_);
+      valueLine = std::string_view(base + a, b - a);
+      done_ += b - start_;
+      start_ = b;
+      lineNumber_ += 2;
+      break;
+    }
+    if (eof_) {
+      // A code line without its value line.
+      if (filled_ > start_) {
+        ++lineNumber_;
+        Fail(ReadFault::Truncated);
       }
-      if (filled_ == start_) return false;
-      // The last line, without an ending.
-      line = std::string_view(buffer_.data() + start_, filled_ - start_);
-      done_ += filled_ - start_;
       start_ = filled_;
-      ++lineNumber_;
-      return true;
+      return false;
     }
-    searched = start_ + have;
+    const std::size_t before = start_;
+    const bool more = Fill();
+    if (!more && !eof_) {
+      Fail(ReadFault::TooLong);
+      return false;
+    }
+    // Fill moved the unread bytes to the front.
+    const std::size_t moved = before - start_;
+    if (first) first -= moved;
+    searched -= moved;
   }
-}
-
-bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string& valueLine) {
-  std::string_view line;
-  if (!Line(line)) return false;
-  codeCopy_.assign(line);
-  std::string_view digits = Trimmed(codeCopy_);
-  if (lineNumber_ == 1 && digits.substr(0, 3) == "\xEF\xBB\xBF") digits.remove_prefix(3);
+  std::string_view digits = Trimmed(codeLine);
+  if (lineNumber_ == 2 && digits.substr(0, 3) == "\xEF\xBB\xBF") digits.remove_prefix(3);
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
   if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+    --lineNumber_;
     Fail(ReadFault::BadCode);
     return false;
   }
-  if (!Line(line)) {
-    if (!failure_) Fail(ReadFault::Truncated);
-    return false;
-  }
-  codeLine = codeCopy_;
-  valueLine.assign(line);
   return true;
 }
 
@@ -230,12 +241,11 @@ bool GroupReader::Next(Record& record) {
     pending_ = false;
   }
   int code = 0;
-  std::string_view codeLine;
-  std::string valueLine;
+  std::string_view codeLine, valueLine;
   while (ReadGroup(code, codeLine, valueLine)) {
     if (code == 0 && record.Size() > 0) {
       pendingCode_.assign(codeLine);
-      pendingValue_.swap(valueLine);
+      pendingValue_.assign(valueLine);
       pending_ = true;
       return true;
     }

@@ -60,6 +60,8 @@ class Record {
   // Appends group i of `other` with the number `v`: as it was when it
   // already reads as `v`, else in the shortest form (FormatNumber).
   void AppendNumber(const Record& other, std::size_t i, double v);
+  // The same for a group already read as `old`.
+  void AppendNumber(const Record& other, std::size_t i, double v, double old);
   // The line ending of the record's first group ("\r\n" or "\n").
   std::string_view LineEnd() const;
 
@@ -101,10 +103,10 @@ class GroupReader {
   std::uint64_t Total() const { return total_; }
 
  private:
-  // The next line, its ending included; false at the end of the file.
-  bool Line(std::string_view& line);
   bool Fill();
-  bool ReadGroup(int& code, std::string_view& codeLine, std::string& valueLine);
+  // The next group's two lines, their endings included, valid until the
+  // next call; false at the end of the file or on a fault.
+  bool ReadGroup(int& code, std::string_view& codeLine, std::string_view& valueLine);
   void Fail(ReadFault fault) {
     if (!failure_) failure_ = ReadFailure{fault, lineNumber_};
   }
@@ -119,7 +121,6 @@ class GroupReader {
   // A group of code 0 read ahead: it begins the next record.
   bool pending_ = false;
   std::string pendingCode_, pendingValue_;
-  std::string codeCopy_;
 };
 
 // Writes bytes to a file through a buffer of its own.
