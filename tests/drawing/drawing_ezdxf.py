@@ -31,9 +31,13 @@ def check(condition, what):
 MAPS = {
     "similarity": (450000.0, 4200000.0, 1.6, -1.2, 1.2, 1.6),  # s = 2, 36.87 degrees
     "affine": (450000.0, 4200000.0, 1.2, 0.3, -0.2, 0.9),
+    # an affine that mirrors (det < 0): arcs reverse, texts and inserts flip
+    "mirror": (450000.0, 4200000.0, -1.1, 0.2, 0.3, 0.9),
     # with x y terms: X += 0.002 x y, Y -= 0.001 x y
     "bilinear": (450000.0, 4200000.0, 1.2, 0.3, -0.2, 0.9, 0.002, -0.001),
 }
+# The fit each map's control file is given to.
+FIT = {"mirror": "affine"}
 MEASURED = [(0.0, 0.0), (100.0, 0.0), (100.0, 100.0), (0.0, 100.0), (50.0, 20.0),
             (20.0, 70.0)]
 # Coordinates near 4.2e6: the fit reproduces the map to about 1e-9 m; the
@@ -64,6 +68,16 @@ def control_file(path, model):
     lines.append("0,0,0")
     with open(path, "w") as f:
         f.write("\r\n".join(lines) + "\r\n")
+
+
+def mirrors(model):
+    _, _, a, b, c, d, *_ = MAPS[model]
+    return a * d - b * c < 0
+
+
+def in_order(model, points):
+    """A curve's points in the order of its image, which a mirror reverses."""
+    return list(reversed(points)) if mirrors(model) else points
 
 
 def close(p, q, tol=EXACT):
@@ -294,7 +308,7 @@ def check_hatch(e, o, model, what, conformal):
                       close(mapped(model, se.end), oe.end), f"{what}: HATCH line edge image")
             else:
                 check(all(close(mapped(model, a), b) for a, b in
-                          zip(edge_points(se), edge_points(oe))),
+                          zip(in_order(model, edge_points(se)), edge_points(oe))),
                       f"{what}: HATCH {type(se).__name__} image")
     check(all(close(mapped(model, a), b) for a, b in zip(e.seeds, o.seeds)),
           f"{what}: HATCH seed points")
@@ -456,10 +470,11 @@ def check_affine(src, out, model, what):
             check(all(distance_to_polyline(mapped(model, a), dense) < 1e-6 for a in sp),
                   f"{what}: {t} {h} on its exact elliptical image")
             if t == "ARC":
+                sp = in_order(model, sp)
                 check(close(mapped(model, sp[0]), op[0]) and close(mapped(model, sp[-1]), op[-1]),
                       f"{what}: ARC {h} ends on the images of its ends")
         elif t == "ELLIPSE":
-            sp, op = ellipse_points(e), ellipse_points(o)
+            sp, op = in_order(model, ellipse_points(e)), ellipse_points(o)
             check(all(distance_to_polyline(mapped(model, a), ellipse_points(o, 4096)) < 1e-6
                       for a in sp) and close(mapped(model, sp[0]), op[0]) and
                   close(mapped(model, sp[-1]), op[-1]), f"{what}: ELLIPSE exact image")
@@ -607,7 +622,7 @@ def run_all(work):
             if model == "bilinear":
                 src_path, src, keep = bent_path, bent, (src_path, src)
             out_path = os.path.join(work, f"{version}-{model}.dxf")
-            rc, err = run("--model", model, "--transform", src_path,
+            rc, err = run("--model", FIT.get(model, model), "--transform", src_path,
                           os.path.join(work, model + ".txt"), out_path)
             check(rc == 0, f"{what} {model}: exit 0 ({err})")
             if rc != 0:
@@ -619,7 +634,7 @@ def run_all(work):
             if model == "similarity":
                 check_conformal(src, out, model, f"{what} {model}")
                 back_path = os.path.join(work, f"{version}-back.dxf")
-                rc, err = run("--model", model, "--transform", out_path, "--inverse",
+                rc, err = run("--model", FIT.get(model, model), "--transform", out_path, "--inverse",
                               os.path.join(work, model + ".txt"), back_path)
                 check(rc == 0, f"{what}: --inverse exit 0 ({err})")
                 if rc == 0:
@@ -634,7 +649,7 @@ def run_all(work):
                             b = ident[e.dxf.handle]
                             check(all(close(p, q) for p, q in zip(arc_points(e), arc_points(b))),
                                   f"{what}: --inverse gives the arcs back")
-            elif model == "affine":
+            elif model in ("affine", "mirror"):
                 check_affine(src, out, model, f"{what} {model}")
             else:
                 check_bent(src, out, model, f"{what} {model}")
@@ -656,7 +671,7 @@ def run_all(work):
     src = ezdxf.readfile(r12_path)
     for model in MAPS:
         out_path = os.path.join(work, f"r12-{model}.dxf")
-        rc, err = run("--model", model, "--transform", r12_path, os.path.join(work, model + ".txt"),
+        rc, err = run("--model", FIT.get(model, model), "--transform", r12_path, os.path.join(work, model + ".txt"),
                       out_path)
         check(rc == 0, f"R12 {model}: exit 0 ({err})")
         if rc != 0:
