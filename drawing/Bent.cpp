@@ -1,5 +1,6 @@
 #include "drawing/Bent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
-#include "drawing/Entities.h"
+#include "drawing/Context.h"
 
 namespace coordconv::drawing {
 

@@ -2,7 +2,7 @@
 // and edges of every type), seed points, pattern lines and gradient.
 #pragma once
 
-#include "drawing/Entities.h"
+#include "drawing/Context.h"
 #include "drawing/EntityMap.h"
 
 namespace coordconv::drawing {
