@@ -35,7 +35,7 @@ FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || ec
 PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libboost-dev clang \
            libclang-rt-dev fonts-dejavu-core pandoc appstream libgdal-dev gdal-bin \
-           poppler-utils python3 python3-ezdxf python3-gdal python3-numpy
+           poppler-utils python3 python3-ezdxf python3-gdal python3-numpy proj-bin
 # and those that make and check the Debian package.
 DEB_PACKAGES = dpkg-dev file lintian
 SHELL := /bin/bash

@@ -20,6 +20,10 @@ class BilinearModel final : public SeedModel {
   }
   int LeastPoints() const override { return 4; }
   MapClass Class() const override { return MapClass::General; }
+  // A polynomial of the second degree without the squares.
+  bool CanExportAs(ExportTarget target) const override {
+    return target == ExportTarget::ProjAffine;
+  }
   int ReducedUnknowns() const override { return 4; }
   bool Separable() const override { return true; }
   void ReducedRows(double xr, double yr, double* rowX, double*) const override {

@@ -36,6 +36,10 @@ class PolynomialModel : public TransformModel {
   std::vector<std::string> UnknownNames() const override;
   int LeastPoints() const override { return terms_; }
   MapClass Class() const override { return MapClass::General; }
+  // PROJ's horner holds a polynomial of the second or third degree.
+  bool CanExportAs(ExportTarget target) const override {
+    return target == ExportTarget::ProjAffine;
+  }
   bool HasCommonForm() const override { return false; }
   CoefficientLayout Layout() const override {
     const auto n = static_cast<std::size_t>(terms_);

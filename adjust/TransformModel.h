@@ -31,7 +31,7 @@ enum class MapClass { Conformal, Affine, General };
 
 // Where a fitted map can go outside the program.
 enum class ExportTarget {
-  ProjAffine,  // a PROJ affine step
+  ProjAffine,  // a PROJ step: affine, or horner for the bilinear and the polynomials
   PdalMatrix,  // PDAL's filters.transformation matrix
   WorldFile,   // the six lines of a world file
 };
@@ -152,7 +152,8 @@ class TransformModel {
   // comparison is exact only then).
   virtual bool LinearInUnknowns() const { return true; }
   virtual CoefficientLayout Layout() const = 0;
-  // A linear map goes to the three targets; nothing else does.
+  // A linear map goes to the three targets; the bilinear and the
+  // polynomials go to PROJ alone, as its horner operation (its own).
   virtual bool CanExportAs(ExportTarget) const { return Class() != MapClass::General; }
 
   // The fit by the model's own method (closed form, the seed's normal

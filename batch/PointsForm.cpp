@@ -159,8 +159,10 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       Complain(CrsTransformOnlyText());
       return false;
     }
-    // A PROJ affine step, PDAL's matrix and a world file hold a linear map
-    // alone: the rigid goes as the similarity does, the others not at all.
+    // PDAL's matrix and a world file hold a linear map alone, and so does
+    // PROJ's affine step: the rigid goes as the similarity does; PROJ's
+    // horner takes the bilinear and the polynomials; the projective goes
+    // nowhere.
     const TransformModel& model = ModelOf(*o.model);
     const ExportTarget target =
         *o.exportFormat == pointfile::ExportFormat::Proj   ? ExportTarget::ProjAffine
@@ -169,8 +171,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
     const std::string_view name = model.BatchName();
     const QString named = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     if (!model.CanExportAs(target) && model.HasCommonForm()) {
-      Complain(QStringLiteral("the %1 transformation has no form in PROJ, PDAL or a world file; "
-                              "export a similarity or affine fit")
+      Complain(QStringLiteral("the %1 transformation has no form in PDAL or a world file; "
+                              "export it to PROJ, or a similarity or affine fit")
                    .arg(named));
       return false;
     }

@@ -62,10 +62,11 @@ class Densify {
     const double error = std::max(
         {DistanceToChord(Pq1, Pa, Pb), DistanceToChord(Pm, Pa, Pb), DistanceToChord(Pq3, Pa, Pb)});
     if (error <= tolerance_) {
+      if (out.size() >= kMostVertices) return CurveFailure::TooFine;
       out.push_back(Pb);
       return std::nullopt;
     }
-    if (tb - ta <= smallest) return CurveFailure::TooFine;
+    if (std::fabs(tb - ta) <= smallest) return CurveFailure::TooFine;
     if (auto f = Piece(ta, tm, Pa, Pq1, Pm, smallest, out)) return f;
     return Piece(tm, tb, Pm, Pq3, Pb, smallest, out);
   }
@@ -75,7 +76,7 @@ class Densify {
     Point2 Pm, P1;
     if (auto f = Image(t0 + 0.5 * (t1 - t0), Pm)) return f;
     if (auto f = Image(t1, P1)) return f;
-    const double smallest = (t1 - t0) * kSmallestStep;
+    const double smallest = std::fabs(t1 - t0) * kSmallestStep;
     if (auto f = Piece(t0, t1, P0, Pm, P1, smallest, out)) return f;
     // The last vertex is the image of the end, as computed.
     out.back() = P1;
@@ -90,6 +91,14 @@ class Densify {
 };
 
 bool GoodTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+
+// An angle in [0, 2 pi): a small negative one that rounds to 2 pi when
+// turned once is 0.
+double InTurn(double angle) {
+  angle = std::fmod(angle, kTwoPi);
+  if (angle < 0.0) angle += kTwoPi;
+  return angle < kTwoPi ? angle : 0.0;
+}
 
 }  // namespace
 
@@ -131,6 +140,28 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, 
   return out;
 }
 
+Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
+                                                            std::span<const Point2> vertices,
+                                                            double tolerance) {
+  std::vector<Point2> out;
+  if (vertices.empty()) return out;
+  if (!GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (vertices.size() == 1) {
+    if (!Finite(vertices[0])) return Unexpected(CurveFailure::NotFinite);
+    const std::optional<Point2> p = map.Apply(vertices[0]);
+    if (!p) return Unexpected(CurveFailure::NoImage);
+    out.push_back(*p);
+    return out;
+  }
+  for (std::size_t k = 0; k + 1 < vertices.size(); ++k) {
+    Expected<std::vector<Point2>, CurveFailure> edge =
+        ImageOfSegment(map, vertices[k], vertices[k + 1], tolerance);
+    if (!edge) return edge;
+    out.insert(out.end(), edge->begin() + (out.empty() ? 0 : 1), edge->end());
+  }
+  return out;
+}
+
 Point2 PointOf(const EllipseArc& arc, double t) {
   const double c = std::cos(t), s = std::sin(t);
   // The minor axis: the major turned a quarter counter-clockwise, times the ratio.
@@ -142,8 +173,32 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
                                                        double tolerance) {
   if (!Finite(arc.centre) || !Finite(arc.major) || !std::isfinite(arc.ratio))
     return Unexpected(CurveFailure::NotFinite);
+  if (!std::isfinite(arc.start) || !std::isfinite(arc.end))
+    return Unexpected(CurveFailure::NotFinite);
   const CurvePoints points = [&arc](double t) { return PointOf(arc, t); };
-  return ImageOfCurve(map, points, arc.start, arc.end, tolerance);
+  // Pieces of at most a quarter turn, the last ending on the arc's end.
+  const double extent = arc.end - arc.start;
+  const double pieces = std::max(1.0, std::ceil(extent / (0.5 * std::numbers::pi)));
+  const int count = pieces < 64.0 ? static_cast<int>(pieces) : 64;
+  std::vector<Point2> out;
+  for (int k = 0; k < count; ++k) {
+    const double t0 = k == 0 ? arc.start : arc.start + extent * k / count;
+    const double t1 = k + 1 == count ? arc.end : arc.start + extent * (k + 1) / count;
+    Expected<std::vector<Point2>, CurveFailure> piece =
+        ImageOfCurve(map, points, t0, t1, tolerance);
+    if (!piece) return piece;
+    out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
+  }
+  return out;
+}
+
+std::optional<EllipseArc> AffineImageOfArc(const PlaneMap& map, const EllipseArc& arc) {
+  if (map.Class() == MapClass::General) return std::nullopt;
+  const std::optional<Point2> centre = map.Apply(arc.centre);
+  const std::optional<Jacobian> linear = map.JacobianAt(arc.centre);
+  if (!centre || !linear) return std::nullopt;
+  return AffineImageOfArc(arc, *linear, *centre);
 }
 
 EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& L, Point2 centreImage) {
@@ -180,8 +235,7 @@ EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& L, Point2 cen
   }
   // The start in [0, 2 pi), the arc's extent kept.
   const double extent = end - start;
-  start = std::fmod(start, kTwoPi);
-  if (start < 0.0) start += kTwoPi;
+  start = InTurn(start);
   out.start = start;
   out.end = start + extent;
   return out;
@@ -203,8 +257,7 @@ bool ArcOfBulge(Point2 a, Point2 b, double bulge, EllipseArc& arc) {
   arc.centre = centre;
   arc.major = {radius, 0.0};
   arc.ratio = 1.0;
-  arc.start = std::atan2(from.y - centre.y, from.x - centre.x);
-  if (arc.start < 0.0) arc.start += kTwoPi;
+  arc.start = InTurn(std::atan2(from.y - centre.y, from.x - centre.x));
   arc.end = arc.start + std::fabs(theta);
   return true;
 }
@@ -273,6 +326,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSpline(const PlaneMap& map, c
         ImageOfCurve(map, points, t0, t1, tolerance);
     if (!piece) return piece;
     out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
   }
   return out;
 }

@@ -10,8 +10,10 @@
 // smallest parameter step, below which the image is refused.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "curves/PlaneMap.h"
@@ -27,11 +29,13 @@ enum class CurveFailure {
   BadCurve,    // the curve is not well formed (a spline's knots, the tolerance)
 };
 
-// A curve given by its points: p(t) for t in [t0, t1].
+// A curve given by its points: p(t) for t from t0 to t1 (either way).
 using CurvePoints = std::function<Point2(double)>;
 
-// The smallest parameter step of the densification, relative to t1 - t0.
+// The smallest parameter step of the densification, relative to t1 - t0,
+// and the most vertices one curve's image may have.
 inline constexpr double kSmallestStep = 1.0 / (1 << 30);
+inline constexpr std::size_t kMostVertices = std::size_t{1} << 22;
 
 // The image of the curve as a polyline: the images of p(t0) and p(t1) are
 // its first and last vertices, each chord within `tolerance` of the image.
@@ -40,7 +44,11 @@ inline constexpr double kSmallestStep = 1.0 / (1 << 30);
 // tolerance of its chord. Under a map that is not affine every sample must
 // also lie on the control points' side of the fold (det J of the map's
 // Orientation()); a curve that meets the fold or the horizon is refused,
-// and so is a tolerance that is not positive and finite (BadCurve).
+// and so is a tolerance that is not positive and finite (BadCurve); a
+// curve that would need more than kMostVertices is TooFine.
+// Contract: the curve turns by at most a quarter turn over [t0, t1] (split
+// a longer one, as ImageOfArc does): a wave that crosses the chord at
+// every quarter would otherwise pass as straight.
 Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
                                                          const CurvePoints& curve, double t0,
                                                          double t1, double tolerance);
@@ -49,6 +57,15 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
 // conformal or affine map just the two images).
 Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, Point2 a, Point2 b,
                                                            double tolerance);
+
+// A polyline (or a ring, its first vertex repeated at its end) edge by
+// edge through ImageOfSegment: every vertex's image is a vertex of the
+// result, in order, and the edges between them are densified as the map
+// needs (kMostVertices bounds each edge, not the whole). An empty
+// polyline gives an empty one.
+Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
+                                                            std::span<const Point2> vertices,
+                                                            double tolerance);
 
 // An elliptical arc: centre, the end of its major axis relative to the
 // centre, the ratio of minor to major axis (0 < ratio <= 1), and the
@@ -65,7 +82,8 @@ struct EllipseArc {
 // The point of the arc at parameter t.
 Point2 PointOf(const EllipseArc& arc, double t);
 
-// The image of the arc as a polyline (ImageOfCurve from start to end).
+// The image of the arc as a polyline: ImageOfCurve over pieces of at most
+// a quarter turn of the parameter, from start to end.
 Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, const EllipseArc& arc,
                                                        double tolerance);
 
@@ -75,6 +93,10 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
 // reverses orientation (det < 0), its ends swapped so that it still runs
 // counter-clockwise over the same points.
 EllipseArc AffineImageOfArc(const EllipseArc& arc, const Jacobian& linear, Point2 centreImage);
+
+// The same under a conformal or affine map; none when the map is neither
+// or the centre has no image.
+std::optional<EllipseArc> AffineImageOfArc(const PlaneMap& map, const EllipseArc& arc);
 
 // A polyline segment from a to b with DXF's bulge (tan of a quarter of the
 // included angle, positive counter-clockwise) as a circular arc; false when

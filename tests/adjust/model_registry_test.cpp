@@ -184,10 +184,12 @@ TEST(ModelRegistryTest, ClassOfMapCommonFormAndExports) {
     EXPECT_EQ(m.Class(), c.mapClass);
     EXPECT_EQ(m.HasCommonForm(), c.commonForm);
     EXPECT_EQ(m.Layout().a == 4 && m.Layout().b == 4 && !m.Layout().denominator, c.commonForm);
-    // A linear map goes everywhere; the others nowhere.
-    for (const ExportTarget target :
-         {ExportTarget::ProjAffine, ExportTarget::PdalMatrix, ExportTarget::WorldFile})
-      EXPECT_EQ(m.CanExportAs(target), c.mapClass != MapClass::General);
+    // A linear map goes everywhere; the bilinear and the polynomials to
+    // PROJ alone (its horner); the projective nowhere.
+    const bool linear = c.mapClass != MapClass::General;
+    EXPECT_EQ(m.CanExportAs(ExportTarget::ProjAffine), c.model != Model::Projective);
+    for (const ExportTarget target : {ExportTarget::PdalMatrix, ExportTarget::WorldFile})
+      EXPECT_EQ(m.CanExportAs(target), linear);
     // Only the projective is not linear in its unknowns.
     EXPECT_EQ(m.LinearInUnknowns(), c.model != Model::Projective);
   }

@@ -112,7 +112,7 @@ TEST_F(PointsCommandTest, ExitStatuses) {
        2,
        OutputIsInputText(),
        "the output is the input"},
-      {{"--model", "bilinear", "--export", "proj", "@grid.txt"}, 2, "bilinear", "bilinear export"},
+      {{"--model", "bilinear", "--export", "pdal", "@grid.txt"}, 2, "bilinear", "bilinear export"},
       {{"--model", "affine", "--export", "gml", "@grid.txt"},
        2,
        UnknownExportFormatText(QStringLiteral("gml")),

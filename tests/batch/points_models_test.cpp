@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -181,7 +182,10 @@ TEST_F(PointsModelsTest, ExportsTakeTheRigidAsTheSimilarityAndRefuseTheOthers) {
     EXPECT_EQ(r.exitCode, 0) << c.format << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), c.want) << c.format;
 
+    // PROJ takes the polynomials as its horner operation; the projective
+    // nowhere.
     for (Model m : {Model::Projective, Model::Polynomial2, Model::Polynomial3}) {
+      if (m != Model::Projective && c.format == std::string_view("proj")) continue;
       const testing::ProgramRun refused =
           Batch({QStringLiteral("--model"), NameOf(m), QStringLiteral("--export"), format,
                  QStringLiteral("@tied.txt")});
