@@ -221,6 +221,20 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   if (j) context.linear = *j;
   PassState state;
   if (!Pass(request, state, context, nullptr, failure)) return Unexpected{failure};
+  // The blocks of model space's dimensions come before the dimensions: when
+  // there are any, the first pass again with their names, so that what
+  // they refuse and the handles they need are known before anything is
+  // written.
+  if (!state.dimensionBlocks.empty()) {
+    PassState again;
+    again.dimensionBlocks = state.dimensionBlocks;
+    context = EntityContext{};
+    context.map = request.map;
+    context.tolerance = request.tolerance;
+    if (j) context.linear = *j;
+    if (!Pass(request, again, context, nullptr, failure)) return Unexpected{failure};
+    state = std::move(again);
+  }
 
   // The second pass with what the first found.
   EntityContext second;
