@@ -169,6 +169,16 @@ bool BentInterior(const EntityContext& c, bool flipped, Point2 a, Point2 b, doub
   return true;
 }
 
+bool BentArc(const EntityContext& c, bool flipped, const curves::EllipseArc& arc,
+             std::vector<Point2>& images) {
+  const FlippedMap f(*c.map);
+  const curves::PlaneMap& map = flipped ? static_cast<const curves::PlaneMap&>(f) : *c.map;
+  Expected<std::vector<Point2>, curves::CurveFailure> r = curves::ImageOfArc(map, arc, c.tolerance);
+  if (!r) return false;
+  images = std::move(*r);
+  return true;
+}
+
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out) {
   const std::string_view type = in.Type();

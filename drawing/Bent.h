@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "curves/Curves.h"
 #include "drawing/Context.h"
 
 namespace coordconv::drawing {
@@ -24,5 +25,10 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
 // point has no image.
 bool BentInterior(const EntityContext& c, bool flipped, Point2 a, Point2 b, double bulge,
                   std::vector<Point2>& images);
+
+// The image of an elliptical arc in the entity's OCS as a polyline, its
+// ends exact; false when a point has no image.
+bool BentArc(const EntityContext& c, bool flipped, const curves::EllipseArc& arc,
+             std::vector<Point2>& images);
 
 }  // namespace coordconv::drawing

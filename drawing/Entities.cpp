@@ -639,7 +639,11 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     // their first point.
     if (type == "XLINE" || type == "RAY") return EntityOutcome::NotTransformed;
     if (const std::optional<EntityOutcome> bent = BentEntity(in, c, extents, out)) return *bent;
-    Point2 at{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
+    // At its first point (a HATCH's first is its elevation, (0, 0)).
+    std::size_t first = in.Find(10);
+    if (type == "HATCH") first = in.Find(10, first + 1);
+    Point2 at{first + 1 < body ? in.Number(first).value_or(0.0) : 0.0,
+              first + 1 < body ? in.Number(first + 1).value_or(0.0) : 0.0};
     const bool ocs = type == "VERTEX" ? c.polylineFlipped
                                       : kind->plane == Plane::Ocs && ExtrusionSense(in, body) < 0;
     if (ocs) at.x = -at.x;
@@ -775,10 +779,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
       if (extents) c.extents.Add(s * g.centre.x, g.centre.y);
     }
   }
-  if (type == "HATCH") {
-    if (c.map->Class() == MapClass::General) return EntityOutcome::NotTransformed;
-    return TransformHatch(in, m, c, extents, out);
-  }
+  if (type == "HATCH") return TransformHatch(in, m, c, extents, out);
   if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") TextEdits(in, body, m, edits);
   if (type == "MTEXT") MTextEdits(in, body, m, edits);
   if (type == "INSERT") InsertEdits(in, body, m, edits);

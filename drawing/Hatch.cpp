@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
+
+#include "curves/Curves.h"
+#include "drawing/Bent.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -60,16 +65,20 @@ std::size_t EllipticEdge(const Record& in, std::size_t i, const EntityMap& m, Re
 
 }  // namespace
 
-EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
-                             Record& out) {
+namespace {
+
+// The groups of a HATCH from `from` on: the whole of it, or (`from` > 0)
+// what follows its boundary paths.
+EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m, EntityContext& c,
+                          bool extents, Record& out) {
   const std::size_t body = BodyEnd(in);
-  bool hatch = false;         // past "100 AcDbHatch"
-  bool elevation = false;     // its first point, the elevation (0, 0, z), seen
+  bool hatch = from > 0;      // past "100 AcDbHatch"
+  bool elevation = from > 0;  // its first point, the elevation (0, 0, z), seen
   bool polylinePath = false;  // the boundary path is a polyline
-  bool pattern = false;       // past the boundaries (the hatch style, 75)
+  bool pattern = from > 0;    // past the boundaries (the hatch style, 75)
   int edge = 0;               // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
   double lineAngle = 0.0;     // of the pattern line being read
-  for (std::size_t i = 0; i < in.Size(); ++i) {
+  for (std::size_t i = from; i < in.Size(); ++i) {
     const int code = in.Code(i);
     if (i >= body || code == 0 || code == 102 || code == 330 || code == 5) {
       out.AppendFrom(in, i);
@@ -198,6 +207,136 @@ EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext
     if (!done) return EntityOutcome::NoImage;
   }
   return EntityOutcome::Done;
+}
+
+// The boundary paths of a HATCH under a map that bends lines, each written
+// as a polyline path through the images of its vertices and of points of
+// its edges, within the tolerance; `i` at the first path, left past the
+// last. False when a path holds what is not drawn so (a spline edge, a
+// clockwise arc) or has no image.
+bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, EntityContext& c,
+               bool extents, Record& out) {
+  const std::string_view end = in.LineEnd();
+  const EntityMap m(*c.map, c.linear, flipped);
+  auto at = [&](std::size_t k) { return k < in.Size() ? in.Number(k).value_or(0.0) : 0.0; };
+  auto expect = [&](std::size_t k, int code) { return k < in.Size() && in.Code(k) == code; };
+  for (long long path = 0; path < paths; ++path) {
+    if (!expect(i, 92)) return false;
+    const long long flags = static_cast<long long>(at(i));
+    ++i;
+    std::vector<Point2> points;
+    auto add = [&](const std::vector<Point2>& piece) {
+      for (std::size_t k = 0; k < piece.size(); ++k)
+        if (k > 0 || points.empty()) points.push_back(piece[k]);
+    };
+    if (flags & 2) {
+      if (!expect(i, 72) || !expect(i + 1, 73) || !expect(i + 2, 93)) return false;
+      const bool bulges = at(i) != 0.0;
+      const long long n = static_cast<long long>(at(i + 2));
+      i += 3;
+      std::vector<std::pair<Point2, double>> vertices;
+      for (long long k = 0; k < n; ++k) {
+        if (!expect(i, 10) || !expect(i + 1, 20)) return false;
+        Point2 p{at(i), at(i + 1)};
+        i += 2;
+        double bulge = 0.0;
+        if (bulges && expect(i, 42)) bulge = at(i++);
+        vertices.emplace_back(p, bulge);
+      }
+      for (std::size_t k = 0; k < vertices.size(); ++k) {
+        const auto& [a, bulge] = vertices[k];
+        const Point2 b = vertices[(k + 1) % vertices.size()].first;
+        const std::optional<Point2> qa = m.Apply(a), qb = m.Apply(b);
+        std::vector<Point2> inside;
+        if (!qa || !qb || !BentInterior(c, flipped, a, b, bulge, inside)) return false;
+        std::vector<Point2> piece{*qa};
+        piece.insert(piece.end(), inside.begin(), inside.end());
+        piece.push_back(*qb);
+        add(piece);
+      }
+    } else {
+      if (!expect(i, 93)) return false;
+      const long long n = static_cast<long long>(at(i));
+      ++i;
+      for (long long k = 0; k < n; ++k) {
+        if (!expect(i, 72)) return false;
+        const int type = static_cast<int>(at(i));
+        std::vector<Point2> piece;
+        if (type == 1 && expect(i + 1, 10) && expect(i + 3, 11)) {
+          const Point2 a{at(i + 1), at(i + 2)}, b{at(i + 3), at(i + 4)};
+          const std::optional<Point2> qa = m.Apply(a), qb = m.Apply(b);
+          std::vector<Point2> inside;
+          if (!qa || !qb || !BentInterior(c, flipped, a, b, 0.0, inside)) return false;
+          piece.push_back(*qa);
+          piece.insert(piece.end(), inside.begin(), inside.end());
+          piece.push_back(*qb);
+          i += 5;
+        } else if (type == 2 && expect(i + 1, 10) && expect(i + 3, 40) && expect(i + 6, 73) &&
+                   at(i + 6) != 0.0) {
+          curves::EllipseArc arc{{at(i + 1), at(i + 2)},
+                                 {at(i + 3), 0.0},
+                                 1.0,
+                                 at(i + 4) * kDegree,
+                                 at(i + 5) * kDegree};
+          while (arc.end <= arc.start) arc.end += 2.0 * std::numbers::pi;
+          if (!BentArc(c, flipped, arc, piece)) return false;
+          i += 7;
+        } else if (type == 3 && expect(i + 1, 10) && expect(i + 3, 11) && expect(i + 5, 40) &&
+                   expect(i + 8, 73) && at(i + 8) != 0.0) {
+          curves::EllipseArc arc{{at(i + 1), at(i + 2)},
+                                 {at(i + 3), at(i + 4)},
+                                 at(i + 5),
+                                 at(i + 6) * kDegree,
+                                 at(i + 7) * kDegree};
+          while (arc.end <= arc.start) arc.end += 2.0 * std::numbers::pi;
+          if (!BentArc(c, flipped, arc, piece)) return false;
+          i += 9;
+        } else {
+          return false;
+        }
+        add(piece);
+      }
+    }
+    if (points.size() > 1 && points.front().x == points.back().x &&
+        points.front().y == points.back().y)
+      points.pop_back();
+    out.Append(92, std::to_string(flags | 2), end);
+    out.Append(72, "0", end);
+    out.Append(73, "1", end);
+    out.Append(93, std::to_string(points.size()), end);
+    for (const Point2& p : points) {
+      out.Append(10, FormatNumber(p.x), end);
+      out.Append(20, FormatNumber(p.y), end);
+      if (extents) c.extents.Add(flipped ? -p.x : p.x, p.y);
+    }
+    // The boundary's source objects, as they were.
+    if (!expect(i, 97)) return false;
+    const long long sources = static_cast<long long>(at(i));
+    out.AppendFrom(in, i++);
+    for (long long k = 0; k < sources && expect(i, 330); ++k) out.AppendFrom(in, i++);
+  }
+  return true;
+}
+
+}  // namespace
+
+EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
+                             Record& out) {
+  if (c.map->Class() != MapClass::General) return HatchGroups(in, 0, m, c, extents, out);
+  // Under a map that bends lines: the groups up to the number of paths as
+  // they are, the paths bent, the rest by the map's Jacobian at the
+  // hatch's first point.
+  const std::size_t body = BodyEnd(in);
+  std::size_t hatch = body;
+  for (std::size_t i = 0; i < body; ++i)
+    if (in.Code(i) == 100 && in.Value(i) == "AcDbHatch") hatch = i;
+  const std::size_t count = in.Find(91, hatch);
+  if (hatch >= body || count >= body) return EntityOutcome::NotTransformed;
+  for (std::size_t i = 0; i <= count; ++i) out.AppendFrom(in, i);
+  std::size_t i = count + 1;
+  if (!BentPaths(in, i, in.Integer(count).value_or(0), m.Flipped(), c, extents, out))
+    return EntityOutcome::NotTransformed;
+  return HatchGroups(in, i, m, c, extents, out);
 }
 
 }  // namespace coordconv::drawing

@@ -121,7 +121,7 @@ def make_drawing(path, version, codepage, bent=False):
     msp.add_trace([(2, 0), (3, 0), (2, 1), (3, 1)])
     msp.add_3dface([(0, 0, 0), (4, 0, 1), (4, 4, 2), (0, 4, 3)])
     msp.add_leader([(0, 0), (5, 5), (8, 5)])
-    if not bent:
+    if True:
         hatch = msp.add_hatch(color=2, dxfattribs={"layer": "ΟΙΚΟΠΕΔΑ"})
         hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
         edges = hatch.paths.add_edge_path()
@@ -592,6 +592,27 @@ def check_bent(src, out, model, what):
                   f"{what}: 3-D POLYLINE densified, z between its vertices'")
             follows(dense_image(model, [(p.x, p.y) for p in sv], 2000),
                     [(p.x, p.y) for p in ov], "3-D POLYLINE")
+        elif t == "HATCH":
+            check(all(close(mapped(model, a), b) for a, b in zip(e.seeds, o.seeds)),
+                  f"{what}: HATCH seed points exact")
+            for sp, op in zip(e.paths, o.paths):
+                ring = [(v[0], v[1]) for v in op.vertices]
+                ring.append(ring[0])
+                if type(sp).__name__ == "PolylinePath":
+                    src = [(v[0], v[1]) for v in sp.vertices]
+                    named = src
+                    curve = dense_image(model, src + [src[0]], 400)
+                else:
+                    named, curve = [], []
+                    for edge in sp.edges:
+                        if type(edge).__name__ == "LineEdge":
+                            named += [edge.start, edge.end]
+                            curve += dense_image(model, [edge.start, edge.end], 400)
+                        else:
+                            curve += [mapped(model, q) for q in edge_points(edge, 2000)]
+                check(all(any(close(mapped(model, a), b) for b in ring) for a in named),
+                      f"{what}: HATCH boundary vertices exact")
+                follows(curve, ring, "HATCH boundary")
         elif t in ("TEXT", "MTEXT", "INSERT"):
             check(close(mapped(model, e.dxf.insert), o.dxf.insert), f"{what}: {t} insert exact")
 
