@@ -217,11 +217,6 @@ struct Edits {
   }
 };
 
-// The group `i` written with `v` when it is a number, else as it was.
-void AppendNumber(const Record& in, std::size_t i, double v, Record& out) {
-  out.AppendNumber(in, i, v);
-}
-
 void AddToExtents(EntityContext& c, const EntityMap& m, Point2 p) {
   c.extents.Add(m.Flipped() ? -p.x : p.x, p.y);
 }
@@ -584,11 +579,11 @@ EntityOutcome DensifiedLwPolyline(const Record& in, const EntityMap& m, EntityCo
     for (std::size_t i = v.first; i < v.last; ++i) {
       const int code = in.Code(i);
       if (code == 10) {
-        AppendNumber(in, i, q->x, out);
+        out.AppendNumber(in, i, q->x);
       } else if (code == 20) {
-        AppendNumber(in, i, q->y, out);
+        out.AppendNumber(in, i, q->y);
       } else if (code == 40 || code == 41) {
-        AppendNumber(in, i, in.Number(i).value_or(0.0) * m.Scale(), out);
+        out.AppendNumber(in, i, in.Number(i).value_or(0.0) * m.Scale());
       } else if (code == 42) {
         out.AppendReplaced(in, i, "0.0");
       } else {
