@@ -322,7 +322,16 @@ bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, 
 
 EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
                              Record& out) {
-  if (c.map->Class() != MapClass::General) return HatchGroups(in, 0, m, c, extents, out);
+  if (c.map->Class() != MapClass::General) {
+    Record exact;
+    const EntityOutcome r = HatchGroups(in, 0, m, c, extents, exact);
+    if (r != EntityOutcome::NotTransformed || m.Conformal()) {
+      for (std::size_t i = 0; i < exact.Size(); ++i) out.AppendFrom(exact, i);
+      return r;
+    }
+    // What the affine image cannot hold exactly (a bulge, a clockwise
+    // arc): its boundaries as polylines within the tolerance.
+  }
   // Under a map that bends lines: the groups up to the number of paths as
   // they are, the paths bent, the rest by the map's Jacobian at the
   // hatch's first point.

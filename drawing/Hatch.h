@@ -9,9 +9,9 @@
 namespace coordconv::drawing {
 
 // The image of the HATCH `in` (in the OCS that `m` sees) appended to `out`.
-// NotTransformed for what DXF's hatch cannot hold: bulges under an affine
-// map, clockwise arcs under one that is not conformal, spline edges under
-// one that bends lines.
+// What the affine image cannot hold exactly (a bulge, a clockwise arc)
+// becomes polylines within the tolerance; NotTransformed for spline edges
+// that would have to.
 EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
                              Record& out);
 

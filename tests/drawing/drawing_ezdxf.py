@@ -132,6 +132,10 @@ def make_drawing(path, version, codepage, bent=False):
         edges.add_line((20, 10), (20, 0))
         hatch.set_pattern_fill("ANSI31", scale=0.5, angle=15)
         hatch.set_seed_points([(5, 5), (25, 5)])
+        # A bulged boundary, which an affine image holds only within the
+        # tolerance.
+        bulged = msp.add_hatch(color=4)
+        bulged.paths.add_polyline_path([(60, 10, 0.5), (70, 10, 0), (70, 20, 0)], is_closed=True)
         if version >= "R2004":
             gradient = msp.add_hatch()
             gradient.paths.add_polyline_path([(40, 0), (50, 0), (50, 10)], is_closed=True)
@@ -299,8 +303,23 @@ def check_hatch(e, o, model, what, conformal):
     check(len(e.paths) == len(o.paths), f"{what}: HATCH paths kept")
     for sp, op in zip(e.paths, o.paths):
         if type(sp).__name__ == "PolylinePath":
-            check(all(close(mapped(model, a), b) for a, b in zip(sp.vertices, op.vertices)),
-                  f"{what}: HATCH polyline path image")
+            if conformal or all(v[2] == 0 for v in sp.vertices):
+                check(all(close(mapped(model, a), b) for a, b in zip(sp.vertices, op.vertices)),
+                      f"{what}: HATCH polyline path image")
+            else:
+                ring = [(v[0], v[1]) for v in op.vertices] + [tuple(op.vertices[0][:2])]
+                src = list(sp.vertices)
+                check(all(any(close(mapped(model, a), b) for b in ring) for a in src),
+                      f"{what}: bulged HATCH path vertices exact")
+                curve = []
+                for k, a in enumerate(src):
+                    b = src[(k + 1) % len(src)]
+                    pts = bulge_arc(a, b, a[2], 400) if a[2] else [a[:2], b[:2]]
+                    curve += [mapped(model, q) for q in pts] if a[2] else \
+                        dense_image(model, pts, 400)
+                worst = max(distance_to_polyline(q, ring) for q in curve)
+                check(worst <= TOLERANCE * 1.01, f"{what}: bulged HATCH path within the "
+                                                 f"tolerance ({worst})")
             continue
         for se, oe in zip(sp.edges, op.edges):
             if type(se).__name__ == "LineEdge":
@@ -599,9 +618,15 @@ def check_bent(src, out, model, what):
                 ring = [(v[0], v[1]) for v in op.vertices]
                 ring.append(ring[0])
                 if type(sp).__name__ == "PolylinePath":
-                    src = [(v[0], v[1]) for v in sp.vertices]
-                    named = src
-                    curve = dense_image(model, src + [src[0]], 400)
+                    src = list(sp.vertices)
+                    named = [(v[0], v[1]) for v in src]
+                    curve = []
+                    for k, a in enumerate(src):
+                        b = src[(k + 1) % len(src)]
+                        if a[2]:
+                            curve += [mapped(model, q) for q in bulge_arc(a, b, a[2], 400)]
+                        else:
+                            curve += dense_image(model, [a[:2], b[:2]], 400)
                 else:
                     named, curve = [], []
                     for edge in sp.edges:
