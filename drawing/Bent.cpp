@@ -219,7 +219,6 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
     elevation = At(in, 30, 0.0, body);
     r = curves::ImageOfArc(map, arc, c.tolerance);
   } else if (type == "ELLIPSE") {
-    if (sense < 0) return EntityOutcome::NotTransformed;
     curves::EllipseArc arc{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
                            {At(in, 11, 1.0, body), At(in, 21, 0.0, body)},
                            At(in, 40, 1.0, body),
@@ -227,8 +226,16 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
                            At(in, 42, kWhole, body)};
     while (arc.end <= arc.start) arc.end += kWhole;
     closed = arc.start == 0.0 && arc.end == kWhole;
+    // With the extrusion -Z its minor axis is the other way: the same
+    // points are those of the parameters negated, run backwards.
+    if (sense < 0 && !closed) {
+      const double start = -arc.end;
+      arc.end = -arc.start;
+      arc.start = start;
+    }
     elevation = At(in, 30, 0.0, body);
     r = curves::ImageOfArc(map, arc, c.tolerance);
+    if (r && sense < 0) std::reverse(r->begin(), r->end());
   } else if (type == "SPLINE") {
     curves::Spline s;
     s.degree = static_cast<int>(At(in, 71, 3.0, body));

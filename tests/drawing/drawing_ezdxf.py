@@ -114,6 +114,8 @@ def make_drawing(path, version, codepage, bent=False):
     msp.add_arc((5, 5), 2, 30, 120)
     msp.add_arc((-5, 5), 2, 10, 100, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_ellipse((0, 0), major_axis=(4, 1), ratio=0.5, start_param=0.3, end_param=2.0)
+    msp.add_ellipse((-8, 0), major_axis=(3, 1), ratio=0.6, start_param=0.5, end_param=2.5,
+                    dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_open_spline([(0, 0), (3, 4), (7, 3), (9, 8)])
     msp.add_text("Οδός Ερμού", dxfattribs={"height": 2.5, "rotation": 10}).set_placement((1, 2))
     msp.add_mtext("Οικόπεδο 12", dxfattribs={"char_height": 1.5}).set_location((3, 4))
@@ -566,6 +568,13 @@ def check_bent(src, out, model, what):
             check(close(mapped(model, ends[0]), pts[0]) and close(mapped(model, ends[1]), pts[-1]),
                   f"{what}: LINE ends exact")
             follows(dense_image(model, ends, 2000), pts, "LINE")
+        elif t == "ELLIPSE":
+            check(o.dxftype() == "LWPOLYLINE", f"{what}: ELLIPSE densified")
+            pts = [p[:2] for p in o.get_points("xy")]
+            src_pts = ellipse_points(e, 4000)
+            check(close(mapped(model, src_pts[0]), pts[0]) and
+                  close(mapped(model, src_pts[-1]), pts[-1]), f"{what}: ELLIPSE {h} ends exact")
+            follows([mapped(model, p) for p in src_pts], pts, f"ELLIPSE {h}")
         elif t in ("CIRCLE", "ARC"):
             check(o.dxftype() == "LWPOLYLINE", f"{what}: {t} densified")
             # In the OCS of the extrusion -Z, x is the world's -x.
