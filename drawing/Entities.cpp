@@ -403,13 +403,17 @@ void TextEdits(const Record& in, std::size_t body, const EntityMap& m, Edits& e)
     e.Set(in, body, 41, NumberAt(in, 41, 1.0, body) * (length / across), 40, 1.0);
   }
   if (m.Mirrors()) {
-    const long long flags = static_cast<long long>(NumberAt(in, 71, 0.0, body));
-    e.Set(in, body, 71, 0.0, 40, 1.0);
-    const std::string value = std::to_string(flags ^ 4);
-    for (auto& [code, v] : e.replaced)
-      if (code == 71) v = value;
-    for (auto& a : e.added)
-      if (a.code == 71) a.value = value;
+    // Its flags in its AcDbText part (an ATTRIB's AcDbAttribute part has
+    // groups of the same codes).
+    std::size_t text = body;
+    for (std::size_t i = 0; i < body && text == body; ++i)
+      if (in.Code(i) == 100 && in.Value(i) == "AcDbText") text = in.Find(100, i + 1);
+    const std::size_t at = in.Find(71);
+    const long long flags = at < std::min(text, body) ? in.Integer(at).value_or(0) : 0;
+    if (at < std::min(text, body))
+      e.replaced.emplace_back(71, std::to_string(flags ^ 4));
+    else
+      e.added.push_back({40, 71, std::to_string(flags ^ 4)});
   }
 }
 

@@ -524,6 +524,21 @@ def check_affine(src, out, model, what):
                   f"{what}: POLYLINE bulge within tolerance")
         elif t == "HATCH":
             check_hatch(e, o, model, what, conformal=False)
+        elif t == "INSERT":
+            # The block's x axis on the image of its own, its y scale the
+            # height across it (negative when the map mirrors): no shear.
+            b = math.radians(e.dxf.rotation)
+            along = linear(model, (math.cos(b), math.sin(b)))
+            length = math.hypot(*along)
+            _, _, a11, a12, a21, a22, *_ = MAPS[model]
+            across = (a11 * a22 - a12 * a21) / length
+            check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
+                  angle_close(o.dxf.rotation, math.degrees(math.atan2(along[1], along[0]))) and
+                  abs(o.dxf.xscale - e.dxf.xscale * length) < 1e-9 and
+                  abs(o.dxf.yscale - e.dxf.yscale * across) < 1e-9, f"{what}: INSERT frame")
+            check(all(close(mapped(model, a.dxf.insert), c.dxf.insert) and
+                      bool(c.dxf.get("text_generation_flag", 0) & 4) == mirrors(model)
+                      for a, c in zip(e.attribs, o.attribs)), f"{what}: ATTRIB follows")
         elif t == "TEXT":
             d = linear(model, (math.cos(math.radians(10)), math.sin(math.radians(10))))
             check(close(mapped(model, e.dxf.insert), o.dxf.insert) and
