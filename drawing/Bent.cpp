@@ -39,12 +39,6 @@ class FlippedMap : public curves::PlaneMap {
   const curves::PlaneMap& map_;
 };
 
-std::size_t BodyEnd(const Record& r) {
-  for (std::size_t i = 0; i < r.Size(); ++i)
-    if (r.Code(i) >= 1000) return i;
-  return r.Size();
-}
-
 double At(const Record& r, int code, double otherwise, std::size_t end) {
   const std::size_t i = r.Find(code);
   return i < end ? r.Number(i).value_or(otherwise) : otherwise;
@@ -69,7 +63,7 @@ void Join(std::vector<Point2>& points, const std::vector<Point2>& more) {
 // then the vertices (in the OCS of `sense`), then its extended data.
 void WritePolyline(const Record& in, const std::vector<Point2>& points, bool closed,
                    double elevation, int sense, Record& out) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   const std::string_view end = in.LineEnd();
   out.Append(0, "LWPOLYLINE", end);
   std::size_t entity = in.Size();
@@ -104,7 +98,7 @@ void WritePolyline(const Record& in, const std::vector<Point2>& points, bool clo
 // on the others.
 void WriteR12Polyline(const Record& in, const std::vector<Point2>& points, bool closed,
                       double elevation, int sense, EntityContext& c, Record& out) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   const std::string_view end = in.LineEnd();
   // What every record of it carries: the layer, and the entity's look.
   auto common = [&](Record& r, bool first) {
@@ -185,7 +179,7 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
   if (type != "LINE" && type != "LWPOLYLINE" && type != "CIRCLE" && type != "ARC" &&
       type != "ELLIPSE" && type != "SPLINE")
     return std::nullopt;
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   const int sense = Sense(in, body);
   if (sense == 0) return EntityOutcome::NotTransformed;
   // LINE, ELLIPSE and SPLINE are in world coordinates; written with the

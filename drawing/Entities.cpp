@@ -171,12 +171,6 @@ const Kind* KindOf(std::string_view type) {
 }
 
 // The end of the entity's own groups: the first of its extended data.
-std::size_t BodyEnd(const Record& r) {
-  for (std::size_t i = 0; i < r.Size(); ++i)
-    if (r.Code(i) >= 1000) return i;
-  return r.Size();
-}
-
 double NumberAt(const Record& r, int code, double otherwise, std::size_t end) {
   const std::size_t i = r.Find(code);
   if (i >= end) return otherwise;
@@ -225,13 +219,14 @@ void AddToExtents(EntityContext& c, const EntityMap& m, Point2 p) {
 EntityOutcome Rewrite(const Record& in, const RoleOf roles, const EntityMap& m, const Edits& edits,
                       EntityContext& c, bool extents, Record& out, std::size_t from = 0,
                       std::size_t to = static_cast<std::size_t>(-1)) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   to = std::min(to, in.Size());
   std::vector<bool> done(edits.replaced.size(), false);
-  bool braced = false;
+  bool braced = false, embedded = false;
   for (std::size_t i = from; i < to; ++i) {
     const int code = in.Code(i);
     if (code == 102) braced = !in.Value(i).empty() && in.Value(i).front() == '{';
+    embedded = embedded || code == 101;
     if (i >= body || braced || code == 102 || code == 0) {
       out.AppendFrom(in, i);
       continue;
@@ -251,7 +246,8 @@ EntityOutcome Rewrite(const Record& in, const RoleOf roles, const EntityMap& m, 
         break;
       }
     if (!replaced) {
-      const Role role = roles ? roles(code) : Role::Keep;
+      // An ATTRIB's or MTEXT's embedded MTEXT (after a group 101).
+      const Role role = embedded ? MTextRole(code) : roles ? roles(code) : Role::Keep;
       const bool pair = role == Role::Point || role == Role::Vector || role == Role::Direction;
       const std::optional<double> v = role == Role::Keep ? std::nullopt : in.Number(i);
       if (role == Role::Keep || !v) {
@@ -336,7 +332,7 @@ std::vector<Point2> BulgeInterior(Point2 a, Point2 b, double bulge, const Entity
 // keeping the entity's groups but its geometry.
 EntityOutcome CircleAsEllipse(const Record& in, const EntityMap& m, int sense, EntityContext& c,
                               bool extents, Record& out) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   const Point2 centre{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
   const double elevation = NumberAt(in, 30, 0.0, body);
   const double r = NumberAt(in, 40, 0.0, body);
@@ -480,7 +476,7 @@ EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool 
     }
   }
   const Record& model = c.pendingVertex;
-  const std::size_t body = BodyEnd(model);
+  const std::size_t body = model.BodyEnd();
   // A 3-D polyline's z runs from one end's to the other's along the image.
   std::vector<double> along(images.size(), 0.0);
   const bool rising = (c.polylineFlags & 8) && c.pendingZTo != c.pendingZ;
@@ -533,7 +529,7 @@ EntityOutcome AppendInteriorVertices(EntityContext& c, const EntityMap& m, bool 
 // mapped exactly, each bulged segment through points inside its arc.
 EntityOutcome DensifiedLwPolyline(const Record& in, const EntityMap& m, EntityContext& c,
                                   bool extents, Record& out) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   struct Vertex {
     Point2 p;
     double bulge = 0.0;
@@ -631,7 +627,7 @@ std::string_view HandleOf(const Record& r) {
 EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, Record& out) {
   const Kind* kind = KindOf(in.Type());
   if (!kind) return EntityOutcome::NotTransformed;
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   const std::string_view type = in.Type();
   if (c.map->Class() == MapClass::General && type != "SEQEND") {
     // Lines and curves bend; the rest turn and scale as the map does at

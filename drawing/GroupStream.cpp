@@ -50,6 +50,12 @@ std::size_t Record::Find(int code, std::size_t from) const {
   return groups_.size();
 }
 
+std::size_t Record::BodyEnd() const {
+  for (std::size_t i = 0; i < groups_.size(); ++i)
+    if (groups_[i].code >= 1000) return i;
+  return groups_.size();
+}
+
 std::string_view Record::Bytes(std::size_t first, std::size_t last) const {
   if (first >= last) return {};
   const std::uint32_t b = groups_[first].begin;

@@ -44,6 +44,9 @@ class Record {
   std::string_view Type() const { return groups_.empty() ? std::string_view() : Value(0); }
   // The first group of `code` from `from` on; Size() when there is none.
   std::size_t Find(int code, std::size_t from = 0) const;
+  // The end of an entity's own groups: its first of extended data (code
+  // 1000 and above), or Size().
+  std::size_t BodyEnd() const;
   // The bytes of groups [first, last).
   std::string_view Bytes(std::size_t first, std::size_t last) const;
   std::string_view AllBytes() const { return bytes_; }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-std::size_t BodyEnd(const Record& r) {
-  for (std::size_t i = 0; i < r.Size(); ++i)
-    if (r.Code(i) >= 1000) return i;
-  return r.Size();
-}
-
 // A circular (72 = 2: centre, radius, angles, sense) or elliptic edge (72 =
 // 3: centre, major axis, ratio, angles, sense) at `i` under a map that is
 // not conformal, written as the elliptic edge of its image; false when its
@@ -71,7 +65,7 @@ namespace {
 // what follows its boundary paths.
 EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m, EntityContext& c,
                           bool extents, Record& out) {
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   bool hatch = from > 0;      // past "100 AcDbHatch"
   bool elevation = from > 0;  // its first point, the elevation (0, 0, z), seen
   bool polylinePath = false;  // the boundary path is a polyline
@@ -335,7 +329,7 @@ EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext
   // Under a map that bends lines: the groups up to the number of paths as
   // they are, the paths bent, the rest by the map's Jacobian at the
   // hatch's first point.
-  const std::size_t body = BodyEnd(in);
+  const std::size_t body = in.BodyEnd();
   std::size_t hatch = body;
   for (std::size_t i = 0; i < body; ++i)
     if (in.Code(i) == 100 && in.Value(i) == "AcDbHatch") hatch = i;
