@@ -15,6 +15,9 @@ const char* const kBatchUsage =
     "       coordconv2d-batch --model M --transform DATASET [--inverse] [--crs CRS]\n"
     "                         [--tolerance T] INPUT OUTPUT\n"
     "       coordconv2d-batch --model rigid|similarity|affine --export proj|pdal|worldfile INPUT\n"
+    "       coordconv2d-batch --model M --transform DRAWING.dxf [--inverse]\n"
+    "                         [--tolerance T] INPUT OUTPUT.dxf\n"
+    "       coordconv2d-batch --model similarity|affine --export proj|pdal|worldfile INPUT\n"
     "\n"
     "Reads the control points of INPUT, fits the chosen transformation by least\n"
     "squares, prints the results on standard output and writes the report to\n"
@@ -490,6 +493,58 @@ QString DatasetWithoutCrsText(const QString& path) {
              "%1 has no reference system: give --crs (e.g. EPSG:2100) or a control file "
              "with #CRS")
       .arg(path);
+}
+
+// --- A drawing given to --transform ----------------------------------------
+
+QString DrawingOptionText(const QString& option) {
+  return QStringLiteral("%1 does not go with a drawing, which keeps its own numbers").arg(option);
+}
+
+QString ToleranceWithoutDrawingText() {
+  return QStringLiteral("--tolerance goes with a drawing or a GIS dataset given to --transform only");
+}
+
+QString DrawingOutputText() {
+  return QStringLiteral("a drawing is written to a file: give OUTPUT.dxf");
+}
+
+QString DrawingEntityText(const QString& type, const QString& handle) {
+  return QStringLiteral("%1 %2").arg(type,
+                                     handle.isEmpty() ? QStringLiteral("(no handle)") : handle);
+}
+
+QString DrawingNotReadText(const QString& path) {
+  return QStringLiteral("the drawing %1 cannot be read").arg(path);
+}
+
+QString DrawingBinaryText(const QString& path) {
+  return QStringLiteral("%1 is a binary DXF; save the drawing as ASCII DXF and transform that")
+      .arg(path);
+}
+
+QString DrawingMalformedText(const QString& path, std::uint64_t line) {
+  return QStringLiteral("the drawing %1 is not a DXF of group codes (line %2)").arg(path).arg(line);
+}
+
+QString DrawingRefusedText(std::uint64_t count, const QString& first) {
+  return QStringLiteral(
+             "the drawing holds %1 object(s) that cannot be transformed (by type and handle: "
+             "%2%3); nothing was written")
+      .arg(count)
+      .arg(first, count > 10 ? QStringLiteral(", ...") : QString());
+}
+
+QString DrawingNoImageText(std::uint64_t count, const QString& first) {
+  return QStringLiteral(
+             "%1 entit(y/ies) of the drawing have points without an image under the fit (by "
+             "type and handle: %2%3); nothing was written")
+      .arg(count)
+      .arg(first, count > 10 ? QStringLiteral(", ...") : QString());
+}
+
+QString DrawingNotWrittenText(const QString& path) {
+  return QStringLiteral("the drawing %1 could not be written").arg(path);
 }
 
 }  // namespace coordconv

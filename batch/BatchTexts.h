@@ -4,6 +4,8 @@
 // report, the refusals of an input file) are theirs, not these.
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 namespace coordconv {
@@ -142,5 +144,19 @@ QString DatasetNotWrittenText(const QString& path, const QString& reason);
 QString DatasetRefusedText(const QString& path, const QString& reason);
 // The output written without a reference system.
 QString DatasetWithoutCrsText(const QString& path);
+// --- A drawing given to --transform ----------------------------------------
+
+QString DrawingOptionText(const QString& option);
+QString ToleranceWithoutDrawingText();
+QString DrawingOutputText();
+// One entity in a message: its type and handle.
+QString DrawingEntityText(const QString& type, const QString& handle);
+QString DrawingNotReadText(const QString& path);
+QString DrawingBinaryText(const QString& path);
+QString DrawingMalformedText(const QString& path, std::uint64_t line);
+// `first`: the first entities (DrawingEntityText), up to ten, of `count`.
+QString DrawingRefusedText(std::uint64_t count, const QString& first);
+QString DrawingNoImageText(std::uint64_t count, const QString& first);
+QString DrawingNotWrittenText(const QString& path);
 
 }  // namespace coordconv

@@ -16,6 +16,7 @@
 #include "batch/Arguments.h"
 #include "batch/BatchTexts.h"
 #include "batch/DatasetForm.h"
+#include "batch/DrawingForm.h"
 #include "batch/Roles.h"
 #include "batch/TerminalWindowing.h"
 #include "commands/ComputeTransformation.h"
@@ -44,8 +45,10 @@ struct PointsOptions {
   QString reference;  // --reference, with --measured in place of INPUT
   QString measured;
   RoleRequest roles;
-  // A GIS dataset in place of the points file.
-  double tolerance = 0.001;
+  // A drawing or a GIS dataset in place of the points file: --tolerance as
+  // given, and what a drawing refuses.
+  DrawingOptions drawing;
+  double tolerance = 0.001;  // a dataset's
   bool decimalsGiven = false;
 };
 
@@ -85,6 +88,8 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       o.model = model->Id();
     } else if (name == QStringLiteral("--transform")) {
       o.points = *value;
+    } else if (name == QStringLiteral("--tolerance")) {
+      o.drawing.tolerance = *value;
     } else if (name == QStringLiteral("--crs")) {
       if (value->trimmed().isEmpty()) {
         Complain(CrsNeedsValueText());
@@ -108,14 +113,6 @@ bool Parse(const QStringList& args, PointsOptions& o) {
         Complain(UnknownExportFormatText(*value));
         return false;
       }
-    } else if (name == QStringLiteral("--tolerance")) {
-      bool ok = false;
-      const double t = value->toDouble(&ok);
-      if (!ok || !(t > 0.0) || !std::isfinite(t)) {
-        Complain(ToleranceText());
-        return false;
-      }
-      o.tolerance = t;
     } else if (name == QStringLiteral("--decimals")) {
       const std::optional<int> k = SmallInteger(*value, 0, pointfile::kMaxDecimals);
       if (!k) {
@@ -124,6 +121,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       }
       o.decimals = *k;
       o.decimalsGiven = true;
+      o.drawing.decimals = true;
     } else {
       const QStringList pair = value->split(u',');
       const std::optional<int> x = pair.size() == 2 ? SmallInteger(pair[0], 1, 1000) : std::nullopt;
@@ -134,6 +132,7 @@ bool Parse(const QStringList& args, PointsOptions& o) {
       }
       o.xColumn = *x;
       o.yColumn = *y;
+      o.drawing.columns = true;
     }
   }
   if (read.unknown) {
@@ -270,7 +269,7 @@ bool IsPointsCommand(const QStringList& args) {
           QStringLiteral("--decimals"),  QStringLiteral("--xy-columns"), QStringLiteral("--crs"),
           QStringLiteral("--reference"), QStringLiteral("--measured"),   QStringLiteral("--pdf"),
           QStringLiteral("--layers"),    QStringLiteral("--gcp-out")} +
-      RoleValuedOptions();
+      RoleValuedOptions() + QStringList{QStringLiteral("--tolerance")};
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QStringLiteral("--")) return false;
@@ -287,6 +286,23 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
   if (!Parse(args, o)) {
     std::fputs(usage, stderr);
     return 2;
+  }
+  // A drawing given in place of the points.
+  const bool drawing = IsDrawingFile(o.points);
+  if (drawing) {
+    o.drawing.drawing = o.points;
+    o.drawing.output = o.output;
+    o.drawing.inverse = o.inverse;
+    if (const std::optional<int> refused = CheckDrawingOptions(o.drawing)) return *refused;
+  } else if (o.drawing.tolerance) {
+    // A tolerance goes with a drawing or a GIS dataset only.
+    if (!exchange::IsDataset(o.points)) return ToleranceWithoutDrawing();
+    bool ok = false;
+    o.tolerance = o.drawing.tolerance->toDouble(&ok);
+    if (!ok || !(o.tolerance > 0.0) || !std::isfinite(o.tolerance)) {
+      Complain(ToleranceText());
+      return 2;
+    }
   }
   if (const Expected<void, int> crs = CheckedCrs(o.crs); !crs) return crs.error();
   if (exchange::PointFileFormatOf(o.output) && !GisTargetAllowed(o.output)) return 4;
@@ -320,6 +336,8 @@ int RunPointsCommand(const QStringList& args, const char* usage) {
                ? 0
                : 4;
   }
+
+  if (drawing) return RunDrawingForm(o.drawing, TransformOf(*s.Solved));
 
   PointsRequest request;
   request.pointsFile = o.points;

@@ -13,6 +13,7 @@
 #include "adjust/ModelRegistry.h"
 #include "adjust/Solution.h"
 #include "commands/CommandTexts.h"
+#include "commands/PointsDrawing.h"
 #include "exchange/Exchange.h"
 #include "files/Cp1253.h"
 #include "files/SameFile.h"
@@ -196,11 +197,15 @@ Expected<PointsWritten, PointsRefusal> TransformPointsFile(const ProgramState& s
   options.xColumn = request.xColumn;
   options.yColumn = request.yColumn;
   std::optional<exchange::Failure> failure;
+  const std::optional<exchange::LayersFormat> format =
+      exchange::PointFileFormatOf(request.outputFile);
   const pointfile::Result r =
-      exchange::PointFileFormatOf(request.outputFile)
-          ? TransformIntoLayer(request, TransformOf(*s.Solved), options, progress, failure)
-          : pointfile::TransformFile(PathOf(request.pointsFile), PathOf(request.outputFile),
-                                     TransformOf(*s.Solved), options, progress);
+      format == exchange::LayersFormat::Dxf
+          ? TransformIntoDrawing(request.pointsFile, request.outputFile, TransformOf(*s.Solved),
+                                 options, progress)
+      : format ? TransformIntoLayer(request, TransformOf(*s.Solved), options, progress, failure)
+               : pointfile::TransformFile(PathOf(request.pointsFile), PathOf(request.outputFile),
+                                          TransformOf(*s.Solved), options, progress);
   if (r)
     return PointsWritten{
         pointfile::SummaryOf(r).points,

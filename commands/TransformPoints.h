@@ -23,8 +23,9 @@ struct PointsRequest {
   int yColumn = 0;
   // The CRS of the transformed points, for an output of a GIS format (its
   // extension .gpkg, .dxf, .geojson or .kml), which is written through the
-  // exchange module (exchange/Exchange.h); empty: none given. GeoJSON and
-  // KML need it.
+  // exchange module (exchange/Exchange.h), a .dxf by the program's own
+  // streaming writer (commands/PointsDrawing.h), which holds no CRS; empty:
+  // none given. GeoJSON and KML need it.
   QString crs;
 };
 

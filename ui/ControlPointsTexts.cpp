@@ -299,4 +299,52 @@ QString CommonSigmaTip() {
   return QStringLiteral("Η κοινή σ του πεδίου σ: το σημείο δεν έχει δική του.");
 }
 
+// Μετασχηματισμός σχεδίου.
+QString DrawingCommand() { return QStringLiteral("Μετασχηματισμός σχεδίου…"); }
+QString DrawingCommandTip() {
+  return QStringLiteral(
+      "Μετασχηματίζει ολόκληρο σχέδιο DXF με την τρέχουσα λύση: κάθε οντότητα κρατά το "
+      "αναγνωριστικό (handle), το επίπεδο και τις ιδιότητές της.");
+}
+QString DrawingFiles() { return QStringLiteral("Σχέδια DXF (*.dxf)"); }
+QString DrawingTitle() { return QStringLiteral("Μετασχηματισμός σχεδίου: το σχέδιο"); }
+QString DrawingOutputTitle() { return QStringLiteral("Μετασχηματισμός σχεδίου: το σχέδιο εξόδου"); }
+QString NotADrawing(const QString& name) {
+  return QStringLiteral("Το αρχείο %1 δεν είναι σχέδιο DXF.").arg(name);
+}
+QString DrawingOverItself() {
+  return QStringLiteral("Το σχέδιο εξόδου δεν μπορεί να είναι το ίδιο το σχέδιο.");
+}
+QString DrawingWritten(unsigned long long entities, const QString& output) {
+  return QStringLiteral("Το σχέδιο %1 γράφτηκε: μετασχηματίστηκαν %2 οντότητες.")
+      .arg(output)
+      .arg(entities);
+}
+QString DrawingNotRead(const QString& name) {
+  return QStringLiteral("Δεν είναι δυνατό να διαβαστεί το σχέδιο %1.").arg(name);
+}
+QString DrawingBinary(const QString& name) {
+  return QStringLiteral(
+             "Το σχέδιο %1 είναι δυαδικό DXF· αποθηκεύστε το ως DXF κειμένου (ASCII) και "
+             "μετασχηματίστε εκείνο.")
+      .arg(name);
+}
+QString DrawingRefused(unsigned long long count, const QString& named) {
+  return QStringLiteral(
+             "Το σχέδιο έχει %1 αντικείμενα που δεν μετασχηματίζονται (τύπος και αναγνωριστικό: "
+             "%2%3). Δεν γράφτηκε τίποτα.")
+      .arg(count)
+      .arg(named, count > 10 ? QStringLiteral(", …") : QString());
+}
+QString DrawingNoImage(unsigned long long count, const QString& named) {
+  return QStringLiteral(
+             "%1 οντότητες του σχεδίου έχουν σημεία χωρίς εικόνα στη λύση (τύπος και "
+             "αναγνωριστικό: %2%3). Δεν γράφτηκε τίποτα.")
+      .arg(count)
+      .arg(named, count > 10 ? QStringLiteral(", …") : QString());
+}
+QString DrawingNotWritten(const QString& name) {
+  return QStringLiteral("Δεν είναι δυνατή η εγγραφή του σχεδίου %1.").arg(name);
+}
+
 }  // namespace coordconv::points_texts

@@ -229,5 +229,20 @@ QString MoreTip();
 // The similarity's a and b in the correlations, as the results name them.
 QString SimilarityScaleName();
 QString SimilarityRotationName();
+// Μετασχηματισμός σχεδίου (ui/DrawingCommand.h).
+QString DrawingCommand();
+QString DrawingCommandTip();
+QString DrawingFiles();
+QString DrawingTitle();
+QString DrawingOutputTitle();
+QString NotADrawing(const QString& name);
+QString DrawingOverItself();
+QString DrawingWritten(unsigned long long entities, const QString& output);
+QString DrawingNotRead(const QString& name);
+QString DrawingBinary(const QString& name);
+// `named`: the first (up to ten) of `count`, by type and handle.
+QString DrawingRefused(unsigned long long count, const QString& named);
+QString DrawingNoImage(unsigned long long count, const QString& named);
+QString DrawingNotWritten(const QString& name);
 
 }  // namespace coordconv::points_texts

@@ -32,6 +32,7 @@
 #include "ui/ControlPointsMessages.h"
 #include "ui/ControlPointsTable.h"
 #include "ui/ControlPointsTexts.h"
+#include "ui/DrawingCommand.h"
 #include "ui/MainWindowFiles.h"
 #include "ui/OpenDialog.h"
 #include "ui/PathLabel.h"
@@ -302,6 +303,10 @@ void ControlPointsWindow::Build() {
   outputsRow_->addWidget(export_);
   outputsRow_->addWidget(save_);
   // The further commands, in the menu of one button.
+  AddCommand(DrawingCommandAction(
+      this, {[this]() -> const std::optional<Solution>& { return session_.Current(); },
+             [this] { return QFileInfo(session_.InputFile()).absolutePath(); },
+             [this](const QString& text) { messages_->MessageBox(text); }}));
   AddCommand(ScanWarpAction(this, session_));
   auto* commandRow = new QHBoxLayout;
   commandRow->addWidget(modelCaption);

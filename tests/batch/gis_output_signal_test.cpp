@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -47,14 +48,19 @@ class GisOutputSignalTest : public testing::FolderTest {
     p.start(QStringLiteral(COORDCONV_BINARY_DIR "/coordconv2d-batch"), args);
   }
 
-  // The hidden folder of `target`, once the writer has made a file in it;
+  // The hidden folder of `target`, once the writer has made a file in it (or
+  // the drawing writer's temporary file, once it holds something);
   // empty when the command ends first or a minute passes.
   QString StagingFolder(const QProcess& p, const QString& target) const {
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && p.state() == QProcess::Running) {
-      for (const QString& name : Left())
+      for (const QString& name : Left()) {
         if (name.startsWith(u'.' + target + u'.') && !QDir(Path(name)).isEmpty(QDir::Files))
           return name;
+        // The program's own drawing writer stages a file beside the target.
+        if (name == target + QStringLiteral(".part") && QFileInfo(Path(name)).size() > 0)
+          return name;
+      }
       QThread::msleep(1);
     }
     return QString();

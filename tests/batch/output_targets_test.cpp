@@ -86,7 +86,7 @@ std::vector<Row> Rows() {
        "Shapefile", "out"},
       {"--json", "", kFit + QStringList{"--json", "@example.txt"}, Writes::StandardOutput, "{"},
       {"--transform text", "out.csv", points({}), Writes::Streams, "id,x,y\r\n"},
-      {"--transform DXF", "out.dxf", points({}), Writes::Streams, "  0\nSECTION"},
+      {"--transform DXF", "out.dxf", points({}), Writes::Streams, "  0\r\nSECTION", false},
       {"--transform GeoJSON", "out.geojson", points(kCrs), Writes::Streams, "{"},
       {"--transform KML", "out.kml", points(kCrs), Writes::Streams, "<?xml"},
       {"--transform GeoPackage", "out.gpkg", points({}), Writes::Seeks, "", true, "GeoPackage"},

@@ -23,6 +23,7 @@
 #include "commands/CommandTexts.h"
 #include "commands/ControlBlockOf.h"
 #include "commands/ControlPointsSession.h"
+#include "commands/TransformPoints.h"
 #include "exchange/Exchange.h"
 #include "input/ReadControlFile.h"
 #include "tests/support/FakeWindowing.h"
@@ -538,6 +539,51 @@ TEST_F(ControlPointsFilesTest, ExportNeverOverTheInputOrTheReportNorWithoutASolu
   DialogScript script;
   script.Then(DialogScript::PressOk());
   Export(f, script);
+  EXPECT_EQ(script.MessageTexts(), QStringList{kNoSolution});
+  ASSERT_EQ(script.seen.size(), 1u);
+}
+
+// "Μετασχηματισμός σχεδίου…": a DXF chosen and its output, written with the
+// window's current solution; without a solution, the refusal and no dialog.
+TEST_F(ControlPointsFilesTest, DrawingCommandTransformsADrawingWithTheCurrentSolution) {
+  ControlPointsWindow& f = OpenWindow(farPoint);
+  const Solution solution = *f.Session().Current();
+  const QString plan = Written(QStringLiteral("plan.dxf"),
+                               "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n1A\n  8\n0\n"
+                               " 10\n1.0\n 20\n2.0\n 11\n3.0\n 21\n4.0\n  0\nENDSEC\n  0\nEOF\n");
+  const QString out = Path("plan-out.dxf");
+  auto* button = f.findChild<QAction*>(QStringLiteral("DrawingCommand"));
+  ASSERT_TRUE(button != nullptr);
+  EXPECT_EQ(button->text(), points_texts::DrawingCommand());
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(plan)).Then(SaveAs(out)).Then(DialogScript::PressOk());
+    button->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_EQ(script.MessageTexts(),
+              QStringList{points_texts::DrawingWritten(1, QStringLiteral("plan-out.dxf"))});
+  }
+  // The line's ends are the solution's images of (1, 2) and (3, 4), to the
+  // last bit (the shortest digits read back as the same double).
+  const pointfile::PlaneTransform t = TransformOf(solution);
+  double X1 = 0.0, Y1 = 0.0, X2 = 0.0, Y2 = 0.0;
+  ASSERT_TRUE(pointfile::Forward(t, 1.0, 2.0, X1, Y1));
+  ASSERT_TRUE(pointfile::Forward(t, 3.0, 4.0, X2, Y2));
+  const QList<QByteArray> lines = testing::ReadBytes(out).split('\n');
+  std::vector<double> values;
+  for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = lines[i].trimmed().toInt();
+    if (code >= 10 && code <= 21) values.push_back(lines[i + 1].trimmed().toDouble());
+  }
+  EXPECT_EQ(values, (std::vector<double>{X1, Y1, X2, Y2}));
+
+  for (std::size_t i = 1; i < f.Session().Block().control.size(); ++i) f.SetRole(i, Role::Excluded);
+  ASSERT_FALSE(f.Session().Current().has_value());
+  DialogScript script;
+  script.Then(DialogScript::PressOk());
+  button->trigger();
+  EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.MessageTexts(), QStringList{kNoSolution});
   ASSERT_EQ(script.seen.size(), 1u);
 }

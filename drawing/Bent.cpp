@@ -1,0 +1,291 @@
+#include "drawing/Bent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "curves/Curves.h"
+
+namespace coordconv::drawing {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kWhole = 2.0 * std::numbers::pi;
+
+// The map seen from an OCS whose extrusion is -Z: x negated on both sides.
+class FlippedMap : public curves::PlaneMap {
+ public:
+  explicit FlippedMap(const curves::PlaneMap& map) : map_(map) {}
+  std::optional<Point2> Apply(Point2 p) const override {
+    std::optional<Point2> q = map_.Apply({-p.x, p.y});
+    if (q) q->x = -q->x;
+    return q;
+  }
+  std::optional<Jacobian> JacobianAt(Point2 p) const override {
+    std::optional<Jacobian> j = map_.JacobianAt({-p.x, p.y});
+    if (j) {
+      j->dXdy = -j->dXdy;
+      j->dYdx = -j->dYdx;
+    }
+    return j;
+  }
+  MapClass Class() const override { return map_.Class(); }
+  int Orientation() const override { return map_.Orientation(); }
+
+ private:
+  const curves::PlaneMap& map_;
+};
+
+double At(const Record& r, int code, double otherwise, std::size_t end) {
+  const std::size_t i = r.Find(code);
+  return i < end ? r.Number(i).value_or(otherwise) : otherwise;
+}
+
+int Sense(const Record& r, std::size_t end) {
+  const double x = At(r, 210, 0.0, end), y = At(r, 220, 0.0, end), z = At(r, 230, 1.0, end);
+  if (std::abs(x) > 1e-10 * std::abs(z) || std::abs(y) > 1e-10 * std::abs(z) || z == 0.0) return 0;
+  return z > 0.0 ? 1 : -1;
+}
+
+// Appends `more` to `points`, leaving out its first point when it is the
+// last of `points`.
+void Join(std::vector<Point2>& points, const std::vector<Point2>& more) {
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    if (k == 0 && !points.empty()) continue;
+    points.push_back(more[k]);
+  }
+}
+
+// The LWPOLYLINE written in place of `in`: its groups up to its geometry,
+// then the vertices (in the OCS of `sense`), then its extended data.
+void WritePolyline(const Record& in, const std::vector<Point2>& points, bool closed,
+                   double elevation, int sense, Record& out) {
+  const std::size_t body = in.BodyEnd();
+  const std::string_view end = in.LineEnd();
+  out.Append(0, "LWPOLYLINE", end);
+  std::size_t entity = in.Size();
+  for (std::size_t i = 1; i < body; ++i)
+    if (in.Code(i) == 100 && in.Value(i) == "AcDbEntity") entity = i;
+  std::size_t geometry = body;
+  for (std::size_t i = entity + 1; i < body; ++i)
+    if (in.Code(i) == 100) {
+      geometry = i;
+      break;
+    }
+  for (std::size_t i = 1; i < geometry; ++i) out.AppendFrom(in, i);
+  out.Append(100, "AcDbPolyline", end);
+  out.Append(90, std::to_string(points.size()), end);
+  out.Append(70, closed ? "1" : "0", end);
+  if (elevation != 0.0) out.Append(38, FormatNumber(elevation), end);
+  if (const std::size_t t = in.Find(39); t < body) out.AppendFrom(in, t);
+  for (const Point2& p : points) {
+    out.Append(10, FormatNumber(p.x), end);
+    out.Append(20, FormatNumber(p.y), end);
+  }
+  if (sense < 0) {
+    out.Append(210, "0.0", end);
+    out.Append(220, "0.0", end);
+    out.Append(230, "-1.0", end);
+  }
+  for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
+}
+
+// R12 has no LWPOLYLINE: a POLYLINE with its VERTEX records and SEQEND, the
+// entity's handle on the POLYLINE, new ones (when the drawing has handles)
+// on the others.
+void WriteR12Polyline(const Record& in, const std::vector<Point2>& points, bool closed,
+                      double elevation, int sense, EntityContext& c, Record& out) {
+  const std::size_t body = in.BodyEnd();
+  const std::string_view end = in.LineEnd();
+  // What every record of it carries: the layer, and the entity's look.
+  auto common = [&](Record& r, bool first) {
+    for (std::size_t i = 1; i < body; ++i) {
+      const int code = in.Code(i);
+      if (code == 5) {
+        if (first) {
+          r.AppendFrom(in, i);
+        } else {
+          r.Append(5, FormatHandle(c.nextHandle + c.handlesMade), end);
+          ++c.handlesMade;
+        }
+      } else if (code == 8 || code == 6 || code == 62 || code == 67 || (first && code == 39)) {
+        r.AppendFrom(in, i);
+      }
+    }
+  };
+  out.Append(0, "POLYLINE", end);
+  common(out, true);
+  out.Append(66, "1", end);
+  out.Append(10, "0.0", end);
+  out.Append(20, "0.0", end);
+  out.Append(30, FormatNumber(elevation), end);
+  out.Append(70, closed ? "1" : "0", end);
+  if (sense < 0) {
+    out.Append(210, "0.0", end);
+    out.Append(220, "0.0", end);
+    out.Append(230, "-1.0", end);
+  }
+  for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
+  for (const Point2& p : points) {
+    out.Append(0, "VERTEX", end);
+    common(out, false);
+    out.Append(10, FormatNumber(p.x), end);
+    out.Append(20, FormatNumber(p.y), end);
+    out.Append(30, FormatNumber(elevation), end);
+  }
+  out.Append(0, "SEQEND", end);
+  common(out, false);
+}
+
+void AddExtents(EntityContext& c, const std::vector<Point2>& points, int sense) {
+  for (const Point2& p : points) c.extents.Add(sense < 0 ? -p.x : p.x, p.y);
+}
+
+}  // namespace
+
+bool BentInterior(const EntityContext& c, bool flipped, Point2 a, Point2 b, double bulge,
+                  std::vector<Point2>& images) {
+  const FlippedMap f(*c.map);
+  const curves::PlaneMap& map = flipped ? static_cast<const curves::PlaneMap&>(f) : *c.map;
+  curves::EllipseArc arc;
+  Expected<std::vector<Point2>, curves::CurveFailure> r =
+      bulge != 0.0 && curves::ArcOfBulge(a, b, bulge, arc)
+          ? curves::ImageOfArc(map, arc, c.tolerance)
+          : curves::ImageOfSegment(map, a, b, c.tolerance);
+  if (!r) return false;
+  std::vector<Point2> points = std::move(*r);
+  if (bulge < 0.0) std::reverse(points.begin(), points.end());
+  images.clear();
+  for (std::size_t k = 1; k + 1 < points.size(); ++k) images.push_back(points[k]);
+  return true;
+}
+
+bool BentArc(const EntityContext& c, bool flipped, const curves::EllipseArc& arc,
+             std::vector<Point2>& images) {
+  const FlippedMap f(*c.map);
+  const curves::PlaneMap& map = flipped ? static_cast<const curves::PlaneMap&>(f) : *c.map;
+  Expected<std::vector<Point2>, curves::CurveFailure> r = curves::ImageOfArc(map, arc, c.tolerance);
+  if (!r) return false;
+  images = std::move(*r);
+  return true;
+}
+
+std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
+                                        Record& out) {
+  const std::string_view type = in.Type();
+  if (type != "LINE" && type != "LWPOLYLINE" && type != "CIRCLE" && type != "ARC" &&
+      type != "ELLIPSE" && type != "SPLINE")
+    return std::nullopt;
+  const std::size_t body = in.BodyEnd();
+  const int sense = Sense(in, body);
+  if (sense == 0) return EntityOutcome::NotTransformed;
+  // LINE, ELLIPSE and SPLINE are in world coordinates; written with the
+  // extrusion +Z.
+  const bool ocs = type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC";
+  const bool flipped = ocs && sense < 0;
+  const FlippedMap f(*c.map);
+  const curves::PlaneMap& map = flipped ? static_cast<const curves::PlaneMap&>(f) : *c.map;
+  std::vector<Point2> points;
+  bool closed = false;
+  double elevation = 0.0;
+  Expected<std::vector<Point2>, curves::CurveFailure> r = std::vector<Point2>{};
+  if (type == "LINE") {
+    const double z0 = At(in, 30, 0.0, body), z1 = At(in, 31, 0.0, body);
+    if (z0 != z1) return EntityOutcome::NotTransformed;
+    elevation = z0;
+    r = curves::ImageOfSegment(map, {At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
+                               {At(in, 11, 0.0, body), At(in, 21, 0.0, body)}, c.tolerance);
+  } else if (type == "CIRCLE" || type == "ARC") {
+    curves::EllipseArc arc{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
+                           {At(in, 40, 0.0, body), 0.0},
+                           1.0,
+                           0.0,
+                           kWhole};
+    if (type == "ARC") {
+      arc.start = At(in, 50, 0.0, body) * kDegree;
+      arc.end = At(in, 51, 360.0, body) * kDegree;
+      while (arc.end <= arc.start) arc.end += kWhole;
+    }
+    closed = type == "CIRCLE";
+    elevation = At(in, 30, 0.0, body);
+    r = curves::ImageOfArc(map, arc, c.tolerance);
+  } else if (type == "ELLIPSE") {
+    curves::EllipseArc arc{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
+                           {At(in, 11, 1.0, body), At(in, 21, 0.0, body)},
+                           At(in, 40, 1.0, body),
+                           At(in, 41, 0.0, body),
+                           At(in, 42, kWhole, body)};
+    while (arc.end <= arc.start) arc.end += kWhole;
+    closed = arc.start == 0.0 && arc.end == kWhole;
+    // With the extrusion -Z its minor axis is the other way: the same
+    // points are those of the parameters negated, run backwards.
+    if (sense < 0 && !closed) {
+      const double start = -arc.end;
+      arc.end = -arc.start;
+      arc.start = start;
+    }
+    elevation = At(in, 30, 0.0, body);
+    r = curves::ImageOfArc(map, arc, c.tolerance);
+    if (r && sense < 0) std::reverse(r->begin(), r->end());
+  } else if (type == "SPLINE") {
+    curves::Spline s;
+    s.degree = static_cast<int>(At(in, 71, 3.0, body));
+    for (std::size_t i = 0; i < body; ++i) {
+      if (in.Code(i) == 40) s.knots.push_back(in.Number(i).value_or(0.0));
+      if (in.Code(i) == 41) s.weights.push_back(in.Number(i).value_or(1.0));
+      if (in.Code(i) == 10 && i + 1 < body && in.Code(i + 1) == 20)
+        s.control.push_back({in.Number(i).value_or(0.0), in.Number(i + 1).value_or(0.0)});
+    }
+    if (!curves::IsWellFormed(s)) return EntityOutcome::NotTransformed;
+    r = curves::ImageOfSpline(map, s, c.tolerance);
+  } else {  // LWPOLYLINE
+    struct Vertex {
+      Point2 p;
+      double bulge = 0.0;
+    };
+    std::vector<Vertex> vertices;
+    for (std::size_t i = 0; i < body; ++i) {
+      if (in.Code(i) == 10) vertices.push_back({{in.Number(i).value_or(0.0), 0.0}, 0.0});
+      if (in.Code(i) == 20 && !vertices.empty()) vertices.back().p.y = in.Number(i).value_or(0.0);
+      if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
+    }
+    closed = static_cast<long long>(At(in, 70, 0.0, body)) & 1;
+    elevation = At(in, 38, 0.0, body);
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+      const bool last = k + 1 == vertices.size();
+      if (last && !closed) {
+        const std::optional<Point2> q = map.Apply(vertices[k].p);
+        if (!q) return EntityOutcome::NoImage;
+        if (points.empty()) points.push_back(*q);
+        break;
+      }
+      const Point2 a = vertices[k].p, b = vertices[last ? 0 : k + 1].p;
+      std::vector<Point2> inside;
+      if (!BentInterior(c, flipped, a, b, vertices[k].bulge, inside)) return EntityOutcome::NoImage;
+      const std::optional<Point2> qa = map.Apply(a), qb = map.Apply(b);
+      if (!qa || !qb) return EntityOutcome::NoImage;
+      std::vector<Point2> piece{*qa};
+      piece.insert(piece.end(), inside.begin(), inside.end());
+      if (!last) piece.push_back(*qb);
+      Join(points, piece);
+    }
+  }
+  if (!r) return EntityOutcome::NoImage;
+  // A line whose image needs no more than its ends stays a LINE.
+  if (type == "LINE" && r->size() == 2) return std::nullopt;
+  if (type != "LWPOLYLINE") points = std::move(*r);
+  if (closed && points.size() > 1 && type != "LWPOLYLINE") points.pop_back();
+  // Written in the entity's own OCS when that is -Z.
+  const int written = flipped ? -1 : 1;
+  if (c.r12)
+    WriteR12Polyline(in, points, closed, elevation, written, c, out);
+  else
+    WritePolyline(in, points, closed, elevation, written, out);
+  if (extents) AddExtents(c, points, written);
+  return EntityOutcome::Done;
+}
+
+}  // namespace coordconv::drawing

@@ -1,0 +1,271 @@
+#include "drawing/Drawing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "drawing/Entities.h"
+#include "drawing/GroupStream.h"
+
+namespace coordconv::drawing {
+namespace {
+
+constexpr std::size_t kNamedHandles = 10;
+
+bool StartsWithName(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) !=
+        std::toupper(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+std::uint64_t HexValue(std::string_view s) {
+  std::uint64_t v = 0;
+  for (const char ch : s) {
+    const int d = std::isdigit(static_cast<unsigned char>(ch))
+                      ? ch - '0'
+                      : std::toupper(static_cast<unsigned char>(ch)) - 'A' + 10;
+    if (d < 0 || d > 15) break;
+    v = v * 16 + static_cast<std::uint64_t>(d);
+  }
+  return v;
+}
+
+// What a block's entities are to the map.
+enum class BlockRole { Keep, Paper, Transformed };
+
+struct Refusals {
+  std::vector<std::string> handles, types;
+  std::uint64_t count = 0;
+  void Add(const Record& r) {
+    if (handles.size() < kNamedHandles) {
+      handles.emplace_back(HandleOf(r));
+      types.emplace_back(r.Type());
+    }
+    ++count;
+  }
+};
+
+// What one pass learns, and what the second needs of the first.
+struct PassState {
+  std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
+  std::uint64_t handleSeed = 0;
+  std::uint64_t largestHandle = 0;  // of the drawing's own
+  std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
+  Refusals refused, noImage;
+  std::uint64_t entities = 0;
+};
+
+// The header with the extents and the handle seed of the image.
+void RewriteHeader(const Record& in, const EntityContext& c, const PassState& s, bool writing,
+                   Record& out) {
+  std::string_view variable;
+  for (std::size_t i = 0; i < in.Size(); ++i) {
+    const int code = in.Code(i);
+    if (code == 9) {
+      variable = in.Value(i);
+      out.AppendFrom(in, i);
+      continue;
+    }
+    const bool min = variable == "$EXTMIN", max = variable == "$EXTMAX";
+    const std::optional<double> v = in.Number(i);
+    if (writing && (min || max) && (code == 10 || code == 20) && v && std::abs(*v) < 1e20 &&
+        c.extents.any) {
+      const double value = code == 10 ? (min ? c.extents.minX : c.extents.maxX)
+                                      : (min ? c.extents.minY : c.extents.maxY);
+      out.AppendNumber(in, i, value);
+    } else if (writing && variable == "$HANDSEED" && code == 5 && s.newSeed != s.handleSeed) {
+      out.AppendReplaced(in, i, FormatHandle(s.newSeed));
+    } else {
+      out.AppendFrom(in, i);
+    }
+  }
+}
+
+void ReadHeader(const Record& in, EntityContext& c, PassState& s) {
+  std::string_view variable;
+  for (std::size_t i = 0; i < in.Size(); ++i) {
+    if (in.Code(i) == 9) {
+      variable = in.Value(i);
+    } else if (variable == "$ACADVER" && in.Code(i) == 1) {
+      const std::string_view v = in.Value(i);
+      c.r12 = v <= std::string_view("AC1009") && v.size() == 6;
+    } else if (variable == "$HANDSEED" && in.Code(i) == 5) {
+      s.handleSeed = HexValue(in.Value(i));
+    }
+  }
+}
+
+bool InPaperSpace(const Record& r) {
+  for (std::size_t i = 0; i < r.Size() && r.Code(i) < 1000; ++i)
+    if (r.Code(i) == 67) return r.Integer(i).value_or(0) == 1;
+  return false;
+}
+
+// One pass over the drawing; `writer` open on the output in the second.
+bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWriter* writer,
+          DrawingFailure& failure) {
+  GroupReader reader;
+  if (!reader.Open(request.input)) {
+    failure.fault = reader.Failed() && reader.Failed()->fault == ReadFault::Binary
+                        ? DrawingFault::Binary
+                        : DrawingFault::CannotRead;
+    return false;
+  }
+  const bool writing = writer != nullptr;
+  Record in, out;
+  std::string section;
+  BlockRole block = BlockRole::Keep;
+  bool followerPaper = false;  // the space of the POLYLINE or INSERT whose records follow
+  while (reader.Next(in)) {
+    out.Clear();
+    const std::string_view type = in.Type();
+    if (!writing)
+      if (const std::string_view h = HandleOf(in); !h.empty())
+        s.largestHandle = std::max(s.largestHandle, HexValue(h));
+    if (type == "SECTION") {
+      const std::size_t name = in.Find(2);
+      section = name < in.Size() ? std::string(in.Value(name)) : std::string();
+      if (section == "HEADER") {
+        if (!writing) ReadHeader(in, c, s);
+        RewriteHeader(in, c, s, writing, out);
+      }
+    } else if (type == "ENDSEC") {
+      section.clear();
+    } else if (section == "ENTITIES" ||
+               (section == "BLOCKS" && type != "BLOCK" && type != "ENDBLK")) {
+      const bool follower = type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+      bool paper = section == "ENTITIES" ? (follower ? followerPaper : InPaperSpace(in))
+                                         : block == BlockRole::Paper;
+      if (type == "POLYLINE" || type == "INSERT") followerPaper = paper;
+      if (section == "BLOCKS" && block == BlockRole::Keep) {
+        // a block definition, kept as it is
+      } else if (paper) {
+        if (type == "VIEWPORT") FollowView(in, c, out);
+      } else {
+        const bool model = section == "ENTITIES";
+        if (model && type == "DIMENSION" && !writing) {
+          const std::size_t name = in.Find(2);
+          if (name < in.Size()) s.dimensionBlocks.emplace(in.Value(name));
+        }
+        const EntityOutcome o = TransformEntity(in, c, model, out);
+        if (o == EntityOutcome::NotTransformed) s.refused.Add(in);
+        if (o == EntityOutcome::NoImage) s.noImage.Add(in);
+        if (o == EntityOutcome::Done && model && type != "SEQEND") ++s.entities;
+        if (o != EntityOutcome::Done) out.Clear();
+      }
+    } else if (section == "BLOCKS" && type == "BLOCK") {
+      const std::size_t n = in.Find(2);
+      const std::string_view name = n < in.Size() ? in.Value(n) : std::string_view();
+      block = StartsWithName(name, "*Paper_Space")         ? BlockRole::Paper
+              : StartsWithName(name, "*Model_Space")       ? BlockRole::Transformed
+              : s.dimensionBlocks.count(std::string(name)) ? BlockRole::Transformed
+                                                           : BlockRole::Keep;
+    } else if (section == "BLOCKS" && type == "ENDBLK") {
+      block = BlockRole::Keep;
+    } else if (section == "TABLES") {
+      FollowView(in, c, out);
+    } else if (section == "OBJECTS" && type == "GEODATA") {
+      s.refused.Add(in);
+    }
+    if (writer) writer->Write(out.Size() > 0 ? out.AllBytes() : in.AllBytes());
+  }
+  if (const std::optional<ReadFailure>& f = reader.Failed()) {
+    failure.fault = f->fault == ReadFault::CannotOpen ? DrawingFault::CannotRead
+                    : f->fault == ReadFault::Binary   ? DrawingFault::Binary
+                                                      : DrawingFault::Malformed;
+    failure.line = f->line;
+    return false;
+  }
+  const Refusals* r = s.refused.count > 0 ? &s.refused : s.noImage.count > 0 ? &s.noImage : nullptr;
+  if (r) {
+    failure.fault = r == &s.refused ? DrawingFault::Refused : DrawingFault::NoImage;
+    failure.handles = r->handles;
+    failure.types = r->types;
+    failure.count = r->count;
+    return false;
+  }
+  return true;
+}
+
+DrawingFailure Failed(DrawingFault fault) {
+  DrawingFailure f;
+  f.fault = fault;
+  return f;
+}
+
+}  // namespace
+
+bool LooksLikeDxf(const std::string& path) {
+  GroupReader reader;
+  if (!reader.Open(path)) return reader.Failed() && reader.Failed()->fault == ReadFault::Binary;
+  Record r;
+  while (reader.Next(r)) {
+    if (r.Size() == 0) return false;
+    if (r.Code(0) == 999) continue;  // a comment
+    return r.Code(0) == 0 && r.Type() == "SECTION";
+  }
+  return false;
+}
+
+Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& request) {
+  DrawingFailure failure;
+  EntityContext context;
+  context.map = request.map;
+  context.tolerance = request.tolerance;
+  const std::optional<Jacobian> j = request.map->JacobianAt({0.0, 0.0});
+  if (j) context.linear = *j;
+  PassState state;
+  if (!Pass(request, state, context, nullptr, failure)) return Unexpected{failure};
+  // The blocks of model space's dimensions come before the dimensions: when
+  // there are any, the first pass again with their names, so that what
+  // they refuse and the handles they need are known before anything is
+  // written.
+  if (!state.dimensionBlocks.empty()) {
+    PassState again;
+    again.dimensionBlocks = state.dimensionBlocks;
+    context = EntityContext{};
+    context.map = request.map;
+    context.tolerance = request.tolerance;
+    if (j) context.linear = *j;
+    if (!Pass(request, again, context, nullptr, failure)) return Unexpected{failure};
+    state = std::move(again);
+  }
+
+  // The second pass with what the first found.
+  EntityContext second;
+  second.map = request.map;
+  second.linear = context.linear;
+  second.tolerance = request.tolerance;
+  second.r12 = context.r12;
+  second.extents = context.extents;
+  // New handles follow every handle of the drawing, whatever its seed says.
+  second.nextHandle = std::max(state.handleSeed, state.largestHandle + 1);
+  PassState written;
+  written.dimensionBlocks = state.dimensionBlocks;
+  written.handleSeed = state.handleSeed;
+  written.newSeed =
+      context.handlesMade > 0 ? second.nextHandle + context.handlesMade : state.handleSeed;
+  const std::string part = request.output + ".part";
+  ByteWriter writer;
+  if (!writer.Open(part)) return Unexpected{Failed(DrawingFault::CannotWrite)};
+  const std::uint64_t made = context.handlesMade;
+  const bool passed = Pass(request, written, second, &writer, failure);
+  const bool closed = writer.Close();
+  if (!passed || !closed) {
+    std::remove(part.c_str());
+    if (passed) failure.fault = DrawingFault::CannotWrite;
+    return Unexpected{failure};
+  }
+  if (std::rename(part.c_str(), request.output.c_str()) != 0) {
+    std::remove(part.c_str());
+    return Unexpected{Failed(DrawingFault::CannotWrite)};
+  }
+  return DrawingWritten{state.entities, made};
+}
+
+}  // namespace coordconv::drawing

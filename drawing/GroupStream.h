@@ -1,0 +1,156 @@
+// DXF as a stream of groups: a code line and a value line each. The reader
+// hands out whole records (a group of code 0 and every group up to the next
+// one) and keeps the bytes of every line as they were, line endings
+// included, so that a record written back unchanged is the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace coordconv::drawing {
+
+// One group of a record: its code and where its lines lie in the record's
+// bytes.
+struct Group {
+  int code = 0;
+  std::uint32_t begin = 0;       // the code line
+  std::uint32_t valueBegin = 0;  // the value line
+  std::uint32_t valueEnd = 0;    // the value, without its line ending
+  std::uint32_t end = 0;         // past the value line's ending
+};
+
+// A record: the groups from one of code 0 up to the next, and their bytes.
+class Record {
+ public:
+  void Clear() {
+    bytes_.clear();
+    groups_.clear();
+  }
+  std::size_t Size() const { return groups_.size(); }
+  const Group& At(std::size_t i) const { return groups_[i]; }
+  int Code(std::size_t i) const { return groups_[i].code; }
+  // The value as written, with the spaces around it.
+  std::string_view RawValue(std::size_t i) const;
+  // The value without the spaces around it.
+  std::string_view Value(std::size_t i) const;
+  // The value read as a number; none when it is not one.
+  std::optional<double> Number(std::size_t i) const;
+  std::optional<long long> Integer(std::size_t i) const;
+  // The record's type (the value of its group of code 0).
+  std::string_view Type() const { return groups_.empty() ? std::string_view() : Value(0); }
+  // The first group of `code` from `from` on; Size() when there is none.
+  std::size_t Find(int code, std::size_t from = 0) const;
+  // The end of an entity's own groups: its first of extended data (code
+  // 1000 and above), or Size().
+  std::size_t BodyEnd() const;
+  // The bytes of groups [first, last).
+  std::string_view Bytes(std::size_t first, std::size_t last) const;
+  std::string_view AllBytes() const { return bytes_; }
+
+  // Appends a group read from a file (its two lines as they were).
+  void AppendRaw(int code, std::string_view codeLine, std::string_view valueLine);
+  // Appends a new group, its lines ending as `lineEnd`.
+  void Append(int code, std::string_view value, std::string_view lineEnd);
+  // Appends group i of `other` as it was.
+  void AppendFrom(const Record& other, std::size_t i);
+  // Appends group i of `other` with a new value, its code line and line
+  // ending as they were.
+  void AppendReplaced(const Record& other, std::size_t i, std::string_view value);
+  // Appends group i of `other` with the number `v`: as it was when it
+  // already reads as `v`, else in the shortest form (FormatNumber).
+  void AppendNumber(const Record& other, std::size_t i, double v);
+  // The same for a group already read as `old`.
+  void AppendNumber(const Record& other, std::size_t i, double v, double old);
+  // The line ending of the record's first group ("\r\n" or "\n").
+  std::string_view LineEnd() const;
+
+ private:
+  std::string bytes_;
+  std::vector<Group> groups_;
+};
+
+// Why a file could not be read as a DXF drawing.
+enum class ReadFault {
+  CannotOpen,
+  Binary,     // a binary DXF
+  BadCode,    // a code line that is not a group code
+  Truncated,  // a code line without its value line
+  TooLong,    // a line longer than any DXF line can be
+};
+
+struct ReadFailure {
+  ReadFault fault = ReadFault::CannotOpen;
+  std::uint64_t line = 0;  // 1-based line of the file where it happened
+};
+
+// Reads the records of a DXF file one after another, in bounded memory.
+class GroupReader {
+ public:
+  GroupReader() = default;
+  GroupReader(const GroupReader&) = delete;
+  GroupReader& operator=(const GroupReader&) = delete;
+  ~GroupReader();
+
+  bool Open(const std::string& path);
+  // The next record into `record`; false at the end of the file or on a
+  // fault (Failed()). Whatever precedes the first group of code 0 (there
+  // should be nothing) is a record of its own with no group of code 0.
+  bool Next(Record& record);
+  const std::optional<ReadFailure>& Failed() const { return failure_; }
+  // The bytes read so far and the file's size.
+  std::uint64_t Done() const { return done_; }
+  std::uint64_t Total() const { return total_; }
+
+ private:
+  bool Fill();
+  // The next group's two lines, their endings included, valid until the
+  // next call; false at the end of the file or on a fault.
+  bool ReadGroup(int& code, std::string_view& codeLine, std::string_view& valueLine);
+  void Fail(ReadFault fault) {
+    if (!failure_) failure_ = ReadFailure{fault, lineNumber_};
+  }
+
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0, filled_ = 0;
+  bool eof_ = false;
+  std::uint64_t lineNumber_ = 0;
+  std::uint64_t done_ = 0, total_ = 0;
+  std::optional<ReadFailure> failure_;
+  // A group of code 0 read ahead: it begins the next record.
+  bool pending_ = false;
+  std::string pendingCode_, pendingValue_;
+};
+
+// Writes bytes to a file through a buffer of its own.
+class ByteWriter {
+ public:
+  ByteWriter() = default;
+  ByteWriter(const ByteWriter&) = delete;
+  ByteWriter& operator=(const ByteWriter&) = delete;
+  ~ByteWriter();
+  // No file: the bytes are counted and dropped.
+  bool Open(const std::string& path);
+  void Write(std::string_view bytes);
+  // Flushes and closes; false when anything failed to be written.
+  bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// A handle: hexadecimal, upper case, no leading zeros.
+std::string FormatHandle(std::uint64_t h);
+// A number in the shortest form that reads back as the same double.
+std::string FormatNumber(double v);
+// A number read the way DXF writes them (no locale); none when the text is
+// not one whole number.
+std::optional<double> ParseNumber(std::string_view text);
+
+}  // namespace coordconv::drawing

@@ -1,0 +1,18 @@
+// A HATCH under the map: its boundary paths (polylines and edges of every
+// type), seed points, pattern lines and gradient; under a map that bends
+// lines, its boundaries as polylines within the tolerance.
+#pragma once
+
+#include "drawing/Context.h"
+#include "drawing/EntityMap.h"
+
+namespace coordconv::drawing {
+
+// The image of the HATCH `in` (in the OCS that `m` sees) appended to `out`.
+// What the affine image cannot hold exactly (a bulge, a clockwise arc)
+// becomes polylines within the tolerance; NotTransformed for spline edges
+// that would have to.
+EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
+                             Record& out);
+
+}  // namespace coordconv::drawing

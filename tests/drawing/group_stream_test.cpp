@@ -1,0 +1,205 @@
+// The group-code reader and writer: records read and written back are the
+// same bytes, whatever the line endings, spacing and number formats, and a
+// drawing under the identity map comes out byte for byte as it went in.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <QTemporaryDir>
+
+#include "curves/PlaneMap.h"
+#include "drawing/Drawing.h"
+#include "drawing/GroupStream.h"
+
+namespace coordconv::drawing {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A small drawing with what a writer leaves in a file: comments, codes
+// padded or not, numbers in several formats, spaces after values, Greek
+// text in Windows-1253 and in UTF-8, and no ending on its last line.
+std::string Fixture(const std::string& end) {
+  const std::string lines[] = {"999",  "made by hand",
+                               "  0",  "SECTION",
+                               "  2",  "HEADER",
+                               "  9",  "$ACADVER",
+                               "  1",  "AC1015",
+                               "  9",  "$DWGCODEPAGE",
+                               "  3",  "ANSI_1253",
+                               "  9",  "$EXTMIN",
+                               " 10",  "1e+20",
+                               " 20",  "1E+20",
+                               " 30",  "0",
+                               "  9",  "$HANDSEED",
+                               "  5",  "FF",
+                               "  0",  "ENDSEC",
+                               "  0",  "SECTION",
+                               "  2",  "ENTITIES",
+                               "  0",  "LINE",
+                               "  5",  "2A",
+                               "100",  "AcDbEntity",
+                               "  8",  "\xD3\xD7\xC5\xC4\xC9\xCF",
+                               "100",  "AcDbLine",
+                               " 10",  "1.500000",
+                               " 20",  "-0.25",
+                               " 30",  "0.0",
+                               " 11",  "+3",
+                               " 21",  "4.0E+02",
+                               " 31",  "0.0",
+                               "1001", "APP",
+                               "1000", "keep me  ",
+                               "0",    "TEXT",
+                               "5",    "2B",
+                               "100",  "AcDbEntity",
+                               "8",    "0",
+                               "100",  "AcDbText",
+                               "10",   "0.1",
+                               "20",   "0.2",
+                               "30",   "0",
+                               "40",   "2.50",
+                               "1",    "Κείμενο",
+                               "  0",  "ENDSEC",
+                               "  0",  "EOF"};
+  std::string s;
+  for (const std::string& l : lines) s += l + end;
+  s.resize(s.size() - end.size());  // the last line without its ending
+  return s;
+}
+
+// The identity, as a fit that changes nothing would be.
+class Identity : public curves::PlaneMap {
+ public:
+  std::optional<curves::Point2> Apply(curves::Point2 p) const override { return p; }
+  std::optional<Jacobian> JacobianAt(curves::Point2) const override {
+    return Jacobian{1.0, 0.0, 0.0, 1.0};
+  }
+  MapClass Class() const override { return MapClass::Conformal; }
+  int Orientation() const override { return 1; }
+};
+
+TEST(GroupStream, RecordsWrittenBackAreTheSameBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const std::string end : {"\r\n", "\n"}) {
+    const std::string in = dir.filePath("in.dxf").toStdString();
+    const std::string out = dir.filePath("out.dxf").toStdString();
+    Spit(in, Fixture(end));
+    GroupReader reader;
+    ASSERT_TRUE(reader.Open(in));
+    ByteWriter writer;
+    ASSERT_TRUE(writer.Open(out));
+    Record r;
+    std::size_t records = 0;
+    while (reader.Next(r)) {
+      writer.Write(r.AllBytes());
+      ++records;
+    }
+    EXPECT_FALSE(reader.Failed());
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(Slurp(out), Fixture(end));
+    // The comment, the two sections' headings and ends, LINE, TEXT, EOF.
+    EXPECT_EQ(records, 8u);
+  }
+}
+
+TEST(GroupStream, ValuesAndNumbers) {
+  QTemporaryDir dir;
+  const std::string in = dir.filePath("in.dxf").toStdString();
+  Spit(in, Fixture("\r\n"));
+  GroupReader reader;
+  ASSERT_TRUE(reader.Open(in));
+  Record r;
+  while (reader.Next(r) && r.Type() != "LINE") {
+  }
+  ASSERT_EQ(r.Type(), "LINE");
+  EXPECT_EQ(r.Value(r.Find(5)), "2A");
+  EXPECT_EQ(r.Number(r.Find(10)), 1.5);
+  EXPECT_EQ(r.Number(r.Find(20)), -0.25);
+  EXPECT_EQ(r.Number(r.Find(11)), 3.0);
+  EXPECT_EQ(r.Number(r.Find(21)), 400.0);
+  EXPECT_EQ(r.RawValue(r.Find(1000)), "keep me  ");
+  EXPECT_EQ(r.Value(r.Find(1000)), "keep me");
+  // A value replaced keeps its code line and ending; one that reads as the
+  // same number keeps its text.
+  Record out;
+  out.AppendReplaced(r, r.Find(10), "7.25");
+  out.AppendNumber(r, r.Find(20), -0.25);
+  out.AppendNumber(r, r.Find(21), 0.1);
+  EXPECT_EQ(out.AllBytes(), " 10\r\n7.25\r\n 20\r\n-0.25\r\n 21\r\n0.1\r\n");
+}
+
+TEST(GroupStream, ShortestNumbersReadBack) {
+  struct Case {
+    double v;
+    const char* text;
+  } const cases[] = {
+      {0.1, "0.1"}, {4203318.902, "4203318.902"},      {-0.0, "0.0"},      {1e20, "1e+20"},
+      {2.0, "2.0"}, {1.0 / 3.0, "0.3333333333333333"}, {5e-324, "5e-324"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatNumber(c.v), c.text);
+    EXPECT_EQ(ParseNumber(FormatNumber(c.v)), c.v == 0.0 ? 0.0 : c.v);
+  }
+  for (const char* bad : {"", "1,5", "1.5x", "--1", "0x10"}) EXPECT_FALSE(ParseNumber(bad)) << bad;
+}
+
+TEST(GroupStream, IdentityMapWritesTheDrawingBackByteForByte) {
+  QTemporaryDir dir;
+  const Identity identity;
+  for (const std::string end : {"\r\n", "\n"}) {
+    const std::string in = dir.filePath("in.dxf").toStdString();
+    const std::string out = dir.filePath("out.dxf").toStdString();
+    Spit(in, Fixture(end) + end);
+    DrawingRequest request;
+    request.input = in;
+    request.output = out;
+    request.map = &identity;
+    const auto written = TransformDrawing(request);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->entities, 2u);
+    EXPECT_EQ(Slurp(out), Fixture(end) + end);
+  }
+}
+
+TEST(GroupStream, RefusedFiles) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("bad.dxf").toStdString();
+  struct Case {
+    std::string bytes;
+    ReadFault fault;
+  } const cases[] = {
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest", ReadFault::Binary},
+      {"  0\nSECTION\nten\nvalue\n", ReadFault::BadCode},
+      {"  0\nSECTION\n  2\n", ReadFault::Truncated},
+  };
+  for (const Case& c : cases) {
+    Spit(path, c.bytes);
+    GroupReader reader;
+    Record r;
+    if (reader.Open(path))
+      while (reader.Next(r)) {
+      }
+    ASSERT_TRUE(reader.Failed());
+    EXPECT_EQ(reader.Failed()->fault, c.fault);
+  }
+  Spit(path, "id,x,y\n1,2,3\n");
+  EXPECT_FALSE(LooksLikeDxf(path));
+  Spit(path, Fixture("\n"));
+  EXPECT_TRUE(LooksLikeDxf(path));
+}
+
+}  // namespace
+}  // namespace coordconv::drawing

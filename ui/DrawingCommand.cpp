@@ -1,0 +1,111 @@
+#include "ui/DrawingCommand.h"
+
+#include <memory>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+
+#include "adjust/Solution.h"
+#include "commands/CommandTexts.h"
+#include "commands/TransformPoints.h"
+#include "curves/PlaneMap.h"
+#include "drawing/Drawing.h"
+#include "ui/ControlPointsTexts.h"
+#include "ui/OpenDialog.h"
+#include "ui/PointsCommand.h"
+
+namespace coordconv {
+namespace {
+
+std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString ChooseFile(QWidget* parent, bool save, const QString& title, const QString& start) {
+  OpenDialog dialog(parent);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters({points_texts::DrawingFiles()});
+  dialog.setDefaultSuffix(QStringLiteral("dxf"));
+  UseGreekLabels(dialog);
+  dialog.setWindowTitle(title);
+  const QFileInfo info(start);
+  if (info.isDir()) {
+    dialog.setDirectory(start);
+  } else {
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+}  // namespace
+
+QAction* DrawingCommandAction(QWidget* parent, DrawingCommandHooks hooks) {
+  auto* action = new QAction(points_texts::DrawingCommand(), parent);
+  action->setObjectName(QStringLiteral("DrawingCommand"));
+  action->setToolTip(points_texts::DrawingCommandTip());
+  action->setStatusTip(points_texts::DrawingCommandTip());
+  QObject::connect(action, &QAction::triggered, parent,
+                   [parent, hooks = std::move(hooks)] { RunDrawingCommand(parent, hooks); });
+  return action;
+}
+
+void RunDrawingCommand(QWidget* parent, const DrawingCommandHooks& hooks) {
+  const std::optional<Solution>& solution = hooks.solution();
+  if (!solution) {
+    hooks.message(QString::fromUtf16(kNoSolutionText));
+    return;
+  }
+  const QString drawing = ChooseFile(parent, false, points_texts::DrawingTitle(), hooks.folder());
+  if (drawing.isEmpty()) return;
+  if (!drawing::LooksLikeDxf(LocalPath(drawing))) {
+    hooks.message(points_texts::NotADrawing(QFileInfo(drawing).fileName()));
+    return;
+  }
+  const QString output =
+      ChooseFile(parent, true, points_texts::DrawingOutputTitle(), ProposedOutputName(drawing));
+  if (output.isEmpty()) return;
+  if (QFileInfo(output) == QFileInfo(drawing)) {
+    hooks.message(points_texts::DrawingOverItself());
+    return;
+  }
+  const std::unique_ptr<curves::PlaneMap> map = curves::ForwardMap(TransformOf(*solution));
+  drawing::DrawingRequest request;
+  request.input = LocalPath(drawing);
+  request.output = LocalPath(output);
+  request.map = map.get();
+  const auto r = drawing::TransformDrawing(request);
+  if (r) {
+    hooks.message(DrawingOutcomeText(drawing, output, true, 0, r->entities, {}));
+    return;
+  }
+  QStringList named;
+  for (std::size_t i = 0; i < r.error().handles.size(); ++i)
+    named << QStringLiteral("%1 %2").arg(QString::fromStdString(r.error().types[i]),
+                                         QString::fromStdString(r.error().handles[i]));
+  hooks.message(DrawingOutcomeText(drawing, output, false, static_cast<int>(r.error().fault),
+                                   r.error().count, named.join(QStringLiteral(", "))));
+}
+
+QString DrawingOutcomeText(const QString& drawing, const QString& output, bool written, int fault,
+                           unsigned long long count, const QString& named) {
+  const QString in = QFileInfo(drawing).fileName(), out = QFileInfo(output).fileName();
+  if (written) return points_texts::DrawingWritten(count, out);
+  switch (static_cast<drawing::DrawingFault>(fault)) {
+    case drawing::DrawingFault::CannotRead:
+    case drawing::DrawingFault::Malformed:
+      return points_texts::DrawingNotRead(in);
+    case drawing::DrawingFault::Binary:
+      return points_texts::DrawingBinary(in);
+    case drawing::DrawingFault::Refused:
+      return points_texts::DrawingRefused(count, named);
+    case drawing::DrawingFault::NoImage:
+      return points_texts::DrawingNoImage(count, named);
+    case drawing::DrawingFault::CannotWrite:
+      break;
+  }
+  return points_texts::DrawingNotWritten(out);
+}
+
+}  // namespace coordconv
