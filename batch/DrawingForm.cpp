@@ -1,6 +1,8 @@
 #include "batch/DrawingForm.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QFile>
 
@@ -9,6 +11,7 @@
 #include "curves/PlaneMap.h"
 #include "drawing/Drawing.h"
 #include "files/SameFile.h"
+#include "pointfile/RemovedOnSignal.h"
 
 namespace coordconv {
 namespace {
@@ -73,8 +76,14 @@ int RunDrawingForm(const DrawingOptions& o, const pointfile::PlaneTransform& t) 
   request.output = LocalPath(o.output);
   request.map = map.get();
   if (o.tolerance) request.tolerance = *ToleranceOf(*o.tolerance);
+  // The file the drawing is written into until it is whole goes on SIGINT,
+  // SIGTERM and SIGHUP, as the other outputs' do.
+  const std::string temporary = drawing::TemporaryPathOf(request.output);
+  std::optional<pointfile::RemovedOnSignal> guard;
+  if (temporary != request.output) guard.emplace(temporary, pointfile::RemovedOnSignal::What::File);
   const Expected<drawing::DrawingWritten, drawing::DrawingFailure> r =
       drawing::TransformDrawing(request);
+  if (guard) guard->Release();
   if (r) return 0;
   const drawing::DrawingFailure& f = r.error();
   switch (f.fault) {

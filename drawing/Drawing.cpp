@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "drawing/Entities.h"
@@ -250,22 +251,35 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   written.handleSeed = state.handleSeed;
   written.newSeed =
       context.handlesMade > 0 ? second.nextHandle + context.handlesMade : state.handleSeed;
-  const std::string part = request.output + ".part";
+  // The second pass writes from start to end: into a FIFO or a device
+  // itself, never replacing it; else into a file beside the target that
+  // takes its place at the end.
+  const std::string part = TemporaryPathOf(request.output);
+  const bool stream = part == request.output;
   ByteWriter writer;
   if (!writer.Open(part)) return Unexpected{Failed(DrawingFault::CannotWrite)};
   const std::uint64_t made = context.handlesMade;
   const bool passed = Pass(request, written, second, &writer, failure);
   const bool closed = writer.Close();
   if (!passed || !closed) {
-    std::remove(part.c_str());
+    if (!stream) std::remove(part.c_str());
     if (passed) failure.fault = DrawingFault::CannotWrite;
     return Unexpected{failure};
   }
-  if (std::rename(part.c_str(), request.output.c_str()) != 0) {
+  if (!stream && std::rename(part.c_str(), request.output.c_str()) != 0) {
     std::remove(part.c_str());
     return Unexpected{Failed(DrawingFault::CannotWrite)};
   }
   return DrawingWritten{state.entities, made};
+}
+
+std::string TemporaryPathOf(const std::string& output) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(output, ec);
+  if (!ec && (std::filesystem::is_fifo(st) || std::filesystem::is_character_file(st) ||
+              std::filesystem::is_block_file(st)))
+    return output;
+  return output + ".part";
 }
 
 }  // namespace coordconv::drawing

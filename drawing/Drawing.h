@@ -52,4 +52,8 @@ struct DrawingWritten {
 // whole drawing is written; otherwise nothing is created.
 Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& request);
 
+// Where TransformDrawing writes `output` until it is whole: a file beside
+// it (OUTPUT.part), or `output` itself when it is a FIFO or a device.
+std::string TemporaryPathOf(const std::string& output);
+
 }  // namespace coordconv::drawing

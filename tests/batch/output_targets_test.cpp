@@ -87,6 +87,9 @@ std::vector<Row> Rows() {
       {"--json", "", kFit + QStringList{"--json", "@example.txt"}, Writes::StandardOutput, "{"},
       {"--transform text", "out.csv", points({}), Writes::Streams, "id,x,y\r\n"},
       {"--transform DXF", "out.dxf", points({}), Writes::Streams, "  0\r\nSECTION", false},
+      {"--transform drawing", "out.dxf",
+       kFit + QStringList{"--transform", "@plan.dxf", "@example.txt", "@OUT"}, Writes::Streams,
+       "  0\nSECTION"},
       {"--transform GeoJSON", "out.geojson", points(kCrs), Writes::Streams, "{"},
       {"--transform KML", "out.kml", points(kCrs), Writes::Streams, "<?xml"},
       {"--transform GeoPackage", "out.gpkg", points({}), Writes::Seeks, "", true, "GeoPackage"},
@@ -152,6 +155,9 @@ class OutputTargetsTest : public testing::FolderTest {
     FolderTest::SetUp();
     ASSERT_TRUE(WriteBytes(Path("example.txt"),
                            ReadBytes(SourcePath(QStringLiteral("examples/example.txt")))));
+    ASSERT_TRUE(WriteBytes(Path("plan.dxf"),
+                           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n1A\n  8\n0\n"
+                           " 10\n1.0\n 20\n2.0\n 11\n3.0\n 21\n4.0\n  0\nENDSEC\n  0\nEOF\n"));
     ASSERT_TRUE(WriteBytes(Path("points.csv"), "id,x,y\r\n15,7650,420\r\n16,885,2400\r\n"));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("ref")));
   }
