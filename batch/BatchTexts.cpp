@@ -382,6 +382,8 @@ const char* const kWarpUsage =
     "  --worldfile        write a world file and a .prj beside the scan instead\n"
     "                     (a rigid, similarity or affine fit)\n"
     "  --exclude, --check, --snoop, --sigma  as for the report\n"
+    "  --reference FILE --measured FILE  two lists matched by identifier in\n"
+    "                     place of INPUT\n"
     "\n"
     "Exit status: 0 written; 1 solution rejected; 2 usage error (among them an\n"
     "OUTPUT that names SCAN or INPUT); 3 INPUT or SCAN refused (a SCAN that is\n"
@@ -502,7 +504,8 @@ QString DrawingOptionText(const QString& option) {
 }
 
 QString ToleranceWithoutDrawingText() {
-  return QStringLiteral("--tolerance goes with a drawing or a GIS dataset given to --transform only");
+  return QStringLiteral(
+      "--tolerance goes with a drawing or a GIS dataset given to --transform only");
 }
 
 QString DrawingOutputText() {

@@ -36,15 +36,18 @@ struct WarpOptions {
   exchange::Resampling resampling = exchange::kDefaultResampling;
   QString crs;
   QString input;
+  QString reference;  // --reference, with --measured in place of INPUT
+  QString measured;
   QString output;
   RoleRequest roles;
   bool help = false;  // --help: the usage of the form on standard output
 };
 
 QStringList ValuedOptions() {
-  return QStringList{QStringLiteral("--model"), QStringLiteral("--warp"),
+  return QStringList{QStringLiteral("--model"),      QStringLiteral("--warp"),
                      QStringLiteral("--resolution"), QStringLiteral("--resampling"),
-                     QStringLiteral("--crs")} +
+                     QStringLiteral("--crs"),        QStringLiteral("--reference"),
+                     QStringLiteral("--measured")} +
          RoleValuedOptions();
 }
 
@@ -86,6 +89,12 @@ bool Parse(const QStringList& args, WarpOptions& o) {
         return false;
       }
       o.model = model->Id();
+    } else if (name == QStringLiteral("--reference") || name == QStringLiteral("--measured")) {
+      if (a.value->isEmpty()) {
+        Complain(NeedsValueText(name));
+        return false;
+      }
+      (name == QStringLiteral("--reference") ? o.reference : o.measured) = *a.value;
     } else if (name == QStringLiteral("--warp")) {
       if (a.value->isEmpty()) {
         Complain(NeedsValueText(name));
@@ -133,7 +142,22 @@ bool Parse(const QStringList& args, WarpOptions& o) {
     Complain(NeedsValueText(QStringLiteral("--warp")));
     return false;
   }
-  const QStringList& positional = read.positional;
+  // Two lists in place of INPUT: both, and one positional fewer.
+  const bool lists = !o.reference.isEmpty() || !o.measured.isEmpty();
+  if (lists && (o.reference.isEmpty() || o.measured.isEmpty())) {
+    Complain(ListsTogetherText());
+    return false;
+  }
+  QStringList positional = read.positional;
+  if (lists) positional.prepend(o.measured);
+  const QList<CommandFile> inputs =
+      lists ? QList<CommandFile>{{QStringLiteral("--reference FILE"),
+                                  QString::fromLatin1(kReferencePointsHeld), o.reference},
+                                 {QStringLiteral("--measured FILE"),
+                                  QString::fromLatin1(kMeasuredPointsHeld), o.measured},
+                                 {QStringLiteral("--warp SCAN"), QString::fromLatin1(kScanHeld),
+                                  o.scan}}
+            : QList<CommandFile>{};
   if (o.worldFile) {
     if (resolutionGiven || resamplingGiven) {
       Complain(WorldFileOptionsText());
@@ -148,9 +172,12 @@ bool Parse(const QStringList& args, WarpOptions& o) {
       Complain(WorldFilePositionalsText());
       return false;
     }
-    o.input = positional[0];
-    return OutputsApart({{QStringLiteral("INPUT"), QString::fromLatin1(kPointsHeld), o.input},
-                         {QStringLiteral("--warp SCAN"), QString::fromLatin1(kScanHeld), o.scan}},
+    o.input = lists ? QString() : positional[0];
+    return OutputsApart(lists ? inputs
+                              : QList<CommandFile>{{QStringLiteral("INPUT"),
+                                                    QString::fromLatin1(kPointsHeld), o.input},
+                                                   {QStringLiteral("--warp SCAN"),
+                                                    QString::fromLatin1(kScanHeld), o.scan}},
                         {{QStringLiteral("the world file"), QString::fromLatin1(kWorldFileHeld),
                           exchange::WorldFileName(o.scan)}});
   }
@@ -158,10 +185,13 @@ bool Parse(const QStringList& args, WarpOptions& o) {
     Complain(WarpPositionalsText());
     return false;
   }
-  o.input = positional[0];
+  o.input = lists ? QString() : positional[0];
   o.output = positional[1];
-  if (!OutputsApart({{QStringLiteral("INPUT"), QString::fromLatin1(kPointsHeld), o.input},
-                     {QStringLiteral("--warp SCAN"), QString::fromLatin1(kScanHeld), o.scan}},
+  if (!OutputsApart(lists ? inputs
+                          : QList<CommandFile>{{QStringLiteral("INPUT"),
+                                                QString::fromLatin1(kPointsHeld), o.input},
+                                               {QStringLiteral("--warp SCAN"),
+                                                QString::fromLatin1(kScanHeld), o.scan}},
                     {{QStringLiteral("OUTPUT"), QString::fromLatin1(kWarpedScanHeld), o.output}}))
     return false;
   if (!IsTiffName(o.output)) {
@@ -295,12 +325,16 @@ int RunWarpCommand(const QStringList& args) {
 
   // The fit of INPUT's control points, measured in the scan's system.
   ProgramState s;
-  s.InputFileName = o.input;
+  s.InputFileName = o.input.isEmpty() ? o.measured : o.input;
   s.FileChosen[1] = true;
   TerminalWindowing w(QString(), nullptr, stderr);
-  const ReadOutcome read = ReadControlFile(s, w, RecordLimit::Unlimited);
+  const ReadOutcome read = o.reference.isEmpty() ? ReadControlFile(s, w, RecordLimit::Unlimited)
+                                                 : ReadControlLists(s, w, o.reference, o.measured,
+                                                                    RecordLimit::Unlimited);
   if (!read) return 3;
   if (!RolesNameControlPoints(s, o.roles)) return 2;
+  if (!EveryPointHasASigma(s, o.roles)) return 3;
+  if (!o.reference.isEmpty() && !ListsHaveAPointInCommon(s, o.reference, o.measured)) return 1;
   s.TransformKind = static_cast<std::int16_t>(PropertiesOf(*o.model).transformKind);
   RoleRequest roles = o.roles;
   roles.model = o.model;
