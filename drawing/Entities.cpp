@@ -9,6 +9,7 @@
 #include "drawing/Bent.h"
 #include "drawing/EntityMap.h"
 #include "drawing/Hatch.h"
+#include "drawing/Tilted.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -629,6 +630,9 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
   if (!kind) return EntityOutcome::NotTransformed;
   const std::size_t body = in.BodyEnd();
   const std::string_view type = in.Type();
+  // Curves in a tilted plane become 3-D polylines.
+  if (type != "VERTEX" && type != "SEQEND" && ExtrusionSense(in, body) == 0)
+    if (const std::optional<EntityOutcome> t = TiltedEntity(in, c, extents, out)) return *t;
   if (c.map->Class() == MapClass::General && type != "SEQEND") {
     // Lines and curves bend; the rest turn and scale as the map does at
     // their first point.

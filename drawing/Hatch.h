@@ -10,8 +10,7 @@ namespace coordconv::drawing {
 
 // The image of the HATCH `in` (in the OCS that `m` sees) appended to `out`.
 // What the affine image cannot hold exactly (a bulge, a clockwise arc)
-// becomes polylines within the tolerance; NotTransformed for spline edges
-// that would have to.
+// becomes polylines within the tolerance, spline edges among them.
 EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
                              Record& out);
 
