@@ -142,9 +142,10 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
       if (section == "HEADER") {
         if (learn) ReadHeader(in, c, s);
         if (learn && writer) {
-          // New handles from the seed on; checked against the drawing's
-          // own at the end.
-          c.nextHandle = s.handleSeed;
+          // New handles after the seed (the header's own group 5, which
+          // counts among the drawing's handles); checked against the
+          // others at the end.
+          c.nextHandle = s.handleSeed + 1;
           s.header = in;
           s.haveHeader = true;
           s.headerAt = writer->Written();
@@ -239,7 +240,7 @@ using Written = Expected<DrawingWritten, DrawingFailure>;
 // the header written into an anonymous file as it is read, then the header
 // with the new extents and seed, and the rest after it, into `part`. None
 // when the second pass is needed after all: model space has dimensions
-// (their blocks come first) or new handles from the seed could meet the
+// (their blocks come first) or new handles after the seed could meet the
 // drawing's own.
 std::optional<Written> OnePass(const DrawingRequest& request, const std::string& part) {
   DrawingFailure failure;
@@ -255,9 +256,9 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
     if (!s.dimensionBlocks.empty()) return std::nullopt;
     return Written(Unexpected{failure});
   }
-  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle >= s.handleSeed))
+  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed))
     return std::nullopt;
-  s.newSeed = c.handlesMade > 0 ? s.handleSeed + c.handlesMade : s.handleSeed;
+  s.newSeed = c.handlesMade > 0 ? c.nextHandle + c.handlesMade : s.handleSeed;
   ByteWriter writer;
   if (!writer.Open(part)) return Written(Unexpected{Failed(DrawingFault::CannotWrite)});
   bool copied = body.CopyTo(writer, 0, s.haveHeader ? s.headerAt : 0);
