@@ -242,13 +242,11 @@ using Written = Expected<DrawingWritten, DrawingFailure>;
 // when the second pass is needed after all: model space has dimensions
 // (their blocks come first) or new handles after the seed could meet the
 // drawing's own.
-std::optional<Written> OnePass(const DrawingRequest& request, const std::string& part) {
+// When it returns none after a whole pass, `learned` says so and `s` and
+// `c` hold what the first of two passes would have found.
+std::optional<Written> OnePass(const DrawingRequest& request, const std::string& part, PassState& s,
+                               EntityContext& c, bool& learned) {
   DrawingFailure failure;
-  EntityContext c;
-  c.map = request.map;
-  c.tolerance = request.tolerance;
-  if (const std::optional<Jacobian> j = request.map->JacobianAt({0.0, 0.0})) c.linear = *j;
-  PassState s;
   ByteWriter body;
   if (!body.OpenTemporary()) return std::nullopt;
   if (!Pass(request, s, c, &body, failure, true)) {
@@ -256,8 +254,10 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
     if (!s.dimensionBlocks.empty()) return std::nullopt;
     return Written(Unexpected{failure});
   }
-  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed))
+  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed)) {
+    learned = true;
     return std::nullopt;
+  }
   s.newSeed = c.handlesMade > 0 ? c.nextHandle + c.handlesMade : s.handleSeed;
   ByteWriter writer;
   if (!writer.Open(part)) return Written(Unexpected{Failed(DrawingFault::CannotWrite)});
@@ -286,16 +286,23 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
 Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& request) {
   // Into a file: one pass where it can be. (A FIFO or a device is written
   // from start to end, after a first pass that finds the header's values.)
-  if (const std::string part = TemporaryPathOf(request.output); part != request.output)
-    if (std::optional<Written> done = OnePass(request, part)) return std::move(*done);
   DrawingFailure failure;
   EntityContext context;
   context.map = request.map;
   context.tolerance = request.tolerance;
   const std::optional<Jacobian> j = request.map->JacobianAt({0.0, 0.0});
   if (j) context.linear = *j;
+  const EntityContext fresh = context;
   PassState state;
-  if (!Pass(request, state, context, nullptr, failure, true)) return Unexpected{failure};
+  bool learned = false;
+  if (const std::string part = TemporaryPathOf(request.output); part != request.output)
+    if (std::optional<Written> done = OnePass(request, part, state, context, learned))
+      return std::move(*done);
+  if (!learned) {
+    state = PassState{};
+    context = fresh;
+    if (!Pass(request, state, context, nullptr, failure, true)) return Unexpected{failure};
+  }
   // The blocks of model space's dimensions come before the dimensions: when
   // there are any, the first pass again with their names, so that what
   // they refuse and the handles they need are known before anything is
