@@ -1,0 +1,40 @@
+// What a DIMENSION measures in the image, and the text of its block made
+// to show it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "drawing/Context.h"
+
+#include "drawing/EntityMap.h"
+#include "drawing/GroupStream.h"
+
+namespace coordconv::drawing {
+
+// What the DIMENSION `in` shows (group 42, or else what its definition
+// points give) and what it shows in the image: under a conformal map a
+// length times the scale and an angle as it was; under the others what the
+// images of the definition points give, as a CAD program regenerating it
+// would find (an ordinate: times the square root of the map's |det|).
+// Lengths in the drawing's units, angles in radians; none when a point has
+// no image.
+std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m);
+
+// `text` with its first number that shows `before` replaced by `after`,
+// written with as many decimals and the same decimal separator; none when
+// no number in it shows `before`. Formatting codes (\H2.5; and the like)
+// are passed over.
+std::optional<std::string> Remeasured(std::string_view text, double before, double after);
+
+// The new values of the groups of `in` that show a measurement: a
+// DIMENSION's own (42; its measurements noted in `c`), and the text (1) of
+// a TEXT or MTEXT in the block of a dimension that shows its measurement
+// (c.dimensionText).
+std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::size_t body,
+                                                        const EntityMap& m, EntityContext& c);
+
+}  // namespace coordconv::drawing
