@@ -174,6 +174,32 @@ std::optional<std::string> Remeasured(std::string_view text, double before, doub
   return std::nullopt;
 }
 
+void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors) {
+  const std::size_t body = r.BodyEnd(), name = r.Find(2), factor = r.Find(144);
+  if (name >= body) return;
+  factors[std::string(r.Value(name))] =
+      factor < body ? std::abs(r.Number(factor).value_or(1.0)) : 1.0;
+}
+
+double LengthFactor(const Record& in, const std::map<std::string, double>& factors) {
+  const std::size_t body = in.BodyEnd(), f = in.Find(70), style = in.Find(3);
+  const long long kind = f < body ? in.Integer(f).value_or(0) & 7 : 0;
+  if (kind == 2 || kind == 5) return 1.0;
+  // An override: 1070 144 and its value in 1040, within DSTYLE's braces.
+  bool overrides = false;
+  for (std::size_t i = body; i < in.Size(); ++i) {
+    const int code = in.Code(i);
+    if (code == 1001) overrides = false;
+    if (code == 1000 && in.Value(i) == "DSTYLE") overrides = true;
+    if (overrides && code == 1070 && in.Integer(i) == 144 && i + 1 < in.Size() &&
+        in.Code(i + 1) == 1040)
+      return std::abs(in.Number(i + 1).value_or(1.0));
+  }
+  const auto named =
+      factors.find(std::string(style < body ? in.Value(style) : std::string_view("Standard")));
+  return named != factors.end() ? named->second : 1.0;
+}
+
 std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::size_t body,
                                                         const EntityMap& m, EntityContext& c) {
   std::vector<std::pair<int, std::string>> edits;

@@ -2,6 +2,7 @@
 // to show it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ std::optional<DimensionText> Measurements(const Record& in, std::size_t body, co
 // no number in it shows `before`. Formatting codes (\H2.5; and the like)
 // are passed over.
 std::optional<std::string> Remeasured(std::string_view text, double before, double after);
+
+// The linear scale (DIMLFAC, 144) of the DIMSTYLE table entry `r` noted
+// by its name in `factors`.
+void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors);
+
+// What the lengths that the DIMENSION `in` shows are multiplied by: the
+// DIMLFAC of its own overrides (extended data of ACAD, DSTYLE), else of its
+// style; 1 for an angle.
+double LengthFactor(const Record& in, const std::map<std::string, double>& factors);
 
 // The new values of the groups of `in` that show a measurement: a
 // DIMENSION's own (42; its measurements noted in `c`), and the text (1) of

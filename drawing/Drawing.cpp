@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "drawing/Dimension.h"
 #include "drawing/Entities.h"
 #include "drawing/GroupStream.h"
 
@@ -57,6 +58,7 @@ struct PassState {
   std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
   // Of those whose text is their measurement: the measurement.
   std::map<std::string, DimensionText> dimensionTexts;
+  std::map<std::string, double> dimensionFactors;  // the DIMLFAC of each style
   std::uint64_t handleSeed = 0;
   std::uint64_t largestHandle = 0;  // of the drawing's own
   std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
@@ -127,7 +129,10 @@ void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
       (text < body && !in.Value(text).empty() &&
        in.Value(text).find("<>") == std::string_view::npos))
     return;
-  s.dimensionTexts[std::string(in.Value(name))] = *c.dimensionMeasured;
+  // What it shows: its lengths times its linear scale.
+  const double factor = LengthFactor(in, s.dimensionFactors);
+  s.dimensionTexts[std::string(in.Value(name))] =
+      DimensionText{c.dimensionMeasured->before * factor, c.dimensionMeasured->after * factor};
 }
 
 bool InPaperSpace(const Record& r) {
@@ -203,6 +208,7 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
       block = BlockRole::Keep;
       c.dimensionText = nullptr;
     } else if (section == "TABLES") {
+      if (type == "DIMSTYLE") NoteDimensionStyle(in, s.dimensionFactors);
       FollowView(in, c, out);
     } else if (section == "OBJECTS" && type == "GEODATA") {
       s.refused.Add(in);

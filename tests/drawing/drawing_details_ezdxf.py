@@ -194,6 +194,18 @@ def dimensions(work):
     for dim, text in shown.items():
         for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
             e.text = text
+    # Lengths shown times the style's linear scale (DIMLFAC 100 in ezdxf's
+    # own style), or an override's (written in the dimension's extended data).
+    styled = msp.add_linear_dim(base=(80, -3), p1=(80, 0), p2=(85, 0), dimstyle="EZDXF")
+    styled.render()
+    cases.append((styled.dimension.dxf.handle, "rotated", (80, 0), (85, 0), 0, None, 100.0))
+    overridden = msp.add_linear_dim(base=(90, -3), p1=(90, 0), p2=(92, 0), dimstyle="Standard",
+                                    override={"dimlfac": 1000.0})
+    overridden.render()
+    cases.append((overridden.dimension.dxf.handle, "rotated", (90, 0), (92, 0), 0, None, 1000.0))
+    for dim, text in ((styled, "500"), (overridden, "2000")):
+        for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
+            e.text = text
     src_path = os.path.join(work, "dimensions.dxf")
     doc.saveas(src_path)
     src = ezdxf.readfile(src_path)
@@ -203,7 +215,7 @@ def dimensions(work):
             continue
         what = f"DIMENSION {model}"
         by_handle = {e.dxf.handle: e for e in out.modelspace()}
-        for handle, kind, p1, p2, decimals, separator in cases:
+        for handle, kind, p1, p2, decimals, separator, *factor in cases:
             o = by_handle[handle]
             a, b = mapped(model, p1), mapped(model, p2)
             if kind == "aligned":
@@ -218,7 +230,7 @@ def dimensions(work):
                 expected_tol = 0.01 * expected
             else:
                 expected_tol = 1e-9
-            shown = f"{expected:.{decimals}f}"
+            shown = f"{expected * (factor[0] if factor else 1.0):.{decimals}f}"
             if separator == ",":
                 shown = shown.replace(".", ",")
             texts = dimension_texts(out.blocks.get(o.dxf.geometry))
