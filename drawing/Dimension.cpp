@@ -55,13 +55,14 @@ std::optional<DefinitionPoints> Mapped(const DefinitionPoints& d, const EntityMa
 // an angle in radians (`reference`: the angle it showed before, which
 // tells which of the angles between two lines it measures). `degrees`: the
 // direction a rotated dimension measures along; `alongX`: an ordinate's
-// axis.
+// axis; `flipped`: that direction is in an OCS whose x is the world's -x.
 double Measure(long long kind, const DefinitionPoints& d, double degrees, bool alongX,
-               std::optional<double> reference) {
+               std::optional<double> reference, bool flipped) {
   switch (kind) {
     case 0: {
       const double a = degrees * kDegree;
-      return std::abs(Dot(Minus(d.p14, d.p13), {std::cos(a), std::sin(a)}));
+      const double x = flipped ? -std::cos(a) : std::cos(a);
+      return std::abs(Dot(Minus(d.p14, d.p13), {x, std::sin(a)}));
     }
     case 1:
       return std::hypot(d.p14.x - d.p13.x, d.p14.y - d.p13.y);
@@ -85,7 +86,8 @@ bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 }  // namespace
 
-std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m) {
+std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m,
+                                          const EntityMap& world) {
   const std::size_t f = in.Find(70), a = in.Find(50), at = in.Find(42);
   const long long flags = f < body ? in.Integer(f).value_or(0) : 0;
   const long long kind = flags & 7;
@@ -95,14 +97,14 @@ std::optional<DimensionText> Measurements(const Record& in, std::size_t body, co
   const std::optional<double> shown = at < body ? in.Number(at) : std::nullopt;
   if (!d) return std::nullopt;
   DimensionText t;
-  t.before = shown ? *shown : Measure(kind, *d, degrees, flags & 64, std::nullopt);
+  t.before = shown ? *shown : Measure(kind, *d, degrees, flags & 64, std::nullopt, m.Flipped());
   if (m.Conformal() || kind == 6) {
     // Conformal: lengths times the scale, angles as they were; an ordinate
     // along an axis of its own times the scale.
     t.after = angular ? t.before : t.before * m.Scale();
     return t;
   }
-  const std::optional<DefinitionPoints> e = Mapped(*d, m);
+  const std::optional<DefinitionPoints> e = Mapped(*d, world);
   if (!e) return std::nullopt;
   if (kind == 2) {
     // Of the four angles between the lines, the one it shows.
@@ -119,7 +121,7 @@ std::optional<DimensionText> Measurements(const Record& in, std::size_t body, co
       }
     return t;
   }
-  t.after = Measure(kind, *e, m.AngleDegrees(degrees), flags & 64, t.before);
+  t.after = Measure(kind, *e, m.AngleDegrees(degrees), flags & 64, t.before, m.Flipped());
   return t;
 }
 
@@ -205,7 +207,18 @@ std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::s
   std::vector<std::pair<int, std::string>> edits;
   const std::string_view type = in.Type();
   if (type == "DIMENSION") {
-    c.dimensionMeasured = Measurements(in, body, m);
+    // Its definition points 10, 13, 14 and 15 are in world coordinates
+    // whatever its extrusion; the others in its OCS.
+    const EntityMap world(*c.map, c.linear, false);
+    if (m.Flipped())
+      for (const int code : {10, 13, 14, 15}) {
+        const std::optional<Point2> p = PointAt(in, code, body);
+        const std::optional<Point2> q = p ? world.Apply(*p) : std::nullopt;
+        if (!q) continue;
+        edits.emplace_back(code, FormatNumber(q->x));
+        edits.emplace_back(code + 10, FormatNumber(q->y));
+      }
+    c.dimensionMeasured = Measurements(in, body, m, world);
     if (c.dimensionMeasured && in.Find(42) < body)
       edits.emplace_back(42, FormatNumber(c.dimensionMeasured->after));
   }

@@ -23,7 +23,9 @@ namespace coordconv::drawing {
 // would find (an ordinate: times the square root of the map's |det|).
 // Lengths in the drawing's units, angles in radians; none when a point has
 // no image.
-std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m);
+// `m` sees the dimension's OCS, `world` the world's coordinates.
+std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m,
+                                          const EntityMap& world);
 
 // `text` with its first number that shows `before` replaced by `after`,
 // written with as many decimals and the same decimal separator; none when
@@ -41,7 +43,8 @@ void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors)
 double LengthFactor(const Record& in, const std::map<std::string, double>& factors);
 
 // The new values of the groups of `in` that show a measurement: a
-// DIMENSION's own (42; its measurements noted in `c`), and the text (1) of
+// DIMENSION's own (42; its measurements noted in `c`; in the OCS of -Z its
+// definition points of the world, 10 and 13 to 15), and the text (1) of
 // a TEXT or MTEXT in the block of a dimension that shows its measurement
 // (c.dimensionText).
 std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::size_t body,

@@ -203,6 +203,11 @@ def dimensions(work):
                                     override={"dimlfac": 1000.0})
     overridden.render()
     cases.append((overridden.dimension.dxf.handle, "rotated", (90, 0), (92, 0), 0, None, 1000.0))
+    # In the OCS of the extrusion -Z: its definition points are the world's.
+    flipped = msp.add_linear_dim(base=(0, -30), p1=(0, -27), p2=(10, -27), dimstyle="Standard",
+                                 dxfattribs={"extrusion": (0, 0, -1)})
+    flipped.render()
+    cases.append((flipped.dimension.dxf.handle, "rotated", (0, -27), (10, -27), 0, None))
     for dim, text in ((styled, "500"), (overridden, "2000")):
         for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
             e.text = text
@@ -243,6 +248,10 @@ def dimensions(work):
             if handle == stated.dimension.dxf.handle:
                 check(abs(o.dxf.actual_measurement - expected) < expected_tol,
                       f"{what}: measurement {o.dxf.actual_measurement} against {expected}")
+        e, o = src.entitydb[flipped.dimension.dxf.handle], by_handle[flipped.dimension.dxf.handle]
+        check(all(close(mapped(model, e.dxf.get(k)), o.dxf.get(k))
+                  for k in ("defpoint", "defpoint2", "defpoint3")),
+              f"{what}: the world's definition points of a dimension in the OCS of -Z")
         o = by_handle[own.dimension.dxf.handle]
         check(dimension_texts(out.blocks.get(o.dxf.geometry)) ==
               dimension_texts(src.blocks.get(own.dimension.dxf.geometry)),
