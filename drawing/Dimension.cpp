@@ -186,7 +186,7 @@ void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors)
 double LengthFactor(const Record& in, const std::map<std::string, double>& factors) {
   const std::size_t body = in.BodyEnd(), f = in.Find(70), style = in.Find(3);
   const long long kind = f < body ? in.Integer(f).value_or(0) & 7 : 0;
-  if (kind == 2 || kind == 5) return 1.0;
+  if (kind == 2 || kind == 5) return 180.0 / std::numbers::pi;
   // An override: 1070 144 and its value in 1040, within DSTYLE's braces.
   bool overrides = false;
   for (std::size_t i = body; i < in.Size(); ++i) {

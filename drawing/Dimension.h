@@ -37,9 +37,9 @@ std::optional<std::string> Remeasured(std::string_view text, double before, doub
 // by its name in `factors`.
 void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors);
 
-// What the lengths that the DIMENSION `in` shows are multiplied by: the
-// DIMLFAC of its own overrides (extended data of ACAD, DSTYLE), else of its
-// style; 1 for an angle.
+// What the measurement of the DIMENSION `in` is multiplied by in its text:
+// for a length the DIMLFAC of its own overrides (extended data of ACAD,
+// DSTYLE), else of its style; an angle is shown in degrees.
 double LengthFactor(const Record& in, const std::map<std::string, double>& factors);
 
 // The new values of the groups of `in` that show a measurement: a

@@ -129,7 +129,7 @@ void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
       (text < body && !in.Value(text).empty() &&
        in.Value(text).find("<>") == std::string_view::npos))
     return;
-  // What it shows: its lengths times its linear scale.
+  // What it shows: its lengths times its linear scale, its angles in degrees.
   const double factor = LengthFactor(in, s.dimensionFactors);
   s.dimensionTexts[std::string(in.Value(name))] =
       DimensionText{c.dimensionMeasured->before * factor, c.dimensionMeasured->after * factor};

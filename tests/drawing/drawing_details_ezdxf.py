@@ -208,6 +208,12 @@ def dimensions(work):
                                  dxfattribs={"extrusion": (0, 0, -1)})
     flipped.render()
     cases.append((flipped.dimension.dxf.handle, "rotated", (0, -27), (10, -27), 0, None))
+    # An angle, shown in degrees, and a radius.
+    angular = msp.add_angular_dim_3p(base=(105, 5), center=(100, 0), p1=(110, 0), p2=(100, 10),
+                                     dimstyle="Standard")
+    angular.render()
+    radius = msp.add_radius_dim(center=(120, 0), radius=30, angle=30, dimstyle="Standard")
+    radius.render()
     for dim, text in ((styled, "500"), (overridden, "2000")):
         for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
             e.text = text
@@ -252,6 +258,19 @@ def dimensions(work):
         check(all(close(mapped(model, e.dxf.get(k)), o.dxf.get(k))
                   for k in ("defpoint", "defpoint2", "defpoint3")),
               f"{what}: the world's definition points of a dimension in the OCS of -Z")
+        if model != "bilinear":
+            a, b, c = (mapped(model, p) for p in ((110, 0), (100, 10), (100, 0)))
+            u, v = (a[0] - c[0], a[1] - c[1]), (b[0] - c[0], b[1] - c[1])
+            degrees = math.degrees(math.acos((u[0] * v[0] + u[1] * v[1]) /
+                                             (math.hypot(*u) * math.hypot(*v))))
+            o = by_handle[angular.dimension.dxf.handle]
+            texts = dimension_texts(out.blocks.get(o.dxf.geometry))
+            check(texts == [f"{degrees:.0f}°"], f"{what}: angle shows {degrees:.0f}° ({texts})")
+            e, o = src.entitydb[radius.dimension.dxf.handle], by_handle[radius.dimension.dxf.handle]
+            a, b = mapped(model, e.dxf.defpoint), mapped(model, e.dxf.defpoint4)
+            r = math.hypot(a[0] - b[0], a[1] - b[1])
+            texts = dimension_texts(out.blocks.get(o.dxf.geometry))
+            check(texts == [f"R{r:.0f}"], f"{what}: radius shows R{r:.0f} ({texts})")
         o = by_handle[own.dimension.dxf.handle]
         check(dimension_texts(out.blocks.get(o.dxf.geometry)) ==
               dimension_texts(src.blocks.get(own.dimension.dxf.geometry)),
