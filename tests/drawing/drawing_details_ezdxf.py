@@ -157,6 +157,22 @@ def multileaders(work):
                                                sc.block.rotation) + theta, 1e-9) and
                       abs(oc.scale - 2.0 * sc.scale) < SIZE, f"{what}: turned by the rotation")
         check(not out.audit().has_errors, f"{what}: a sound drawing")
+    # The same entity under its other name.
+    with open(src_path, encoding="utf-8") as f:
+        text = f.read()
+    other_path = os.path.join(work, "mleader-other.dxf")
+    with open(other_path, "w", encoding="utf-8") as f:
+        f.write(text.replace("  0\nMULTILEADER\n", "  0\nMLEADER\n"))
+    other = ezdxf.readfile(other_path)
+    out = transform(work, other_path, "similarity", "mleader-other")
+    if out is not None:
+        by_handle = {e.dxf.handle: e for e in out.modelspace()}
+        for e in other.modelspace().query("MLEADER"):
+            o = by_handle.get(e.dxf.handle)
+            check(o is not None and o.dxftype() == "MLEADER" and
+                  close(mapped("similarity", e.context.base_point), o.context.base_point),
+                  "MLEADER: transformed as a MULTILEADER")
+        check(len(other.modelspace().query("MLEADER")) == 2, "MLEADER: the drawing holds two")
 
 
 def dimension_texts(block):
