@@ -324,6 +324,8 @@ def hatch_loops(work):
     inner.add_line((7, 7), (7, 3))
     inner.add_ellipse((5, 3), major_axis=(2, 0), ratio=0.5, start_angle=180, end_angle=360,
                       ccw=False)
+    # A whole circle, which keeps its full turn.
+    hatch.paths.add_edge_path().add_arc((50, 50), radius=5, start_angle=0, end_angle=360)
     src_path = os.path.join(work, "loops.dxf")
     doc.saveas(src_path)
     src = ezdxf.readfile(src_path)
@@ -340,7 +342,7 @@ def hatch_loops(work):
             if type(op).__name__ == "PolylinePath":
                 # Bent into a polyline through the images, in the loop's order.
                 ring = [(v[0], v[1]) for v in op.vertices]
-                check(close(ring[0], mapped(model, sp.edges[0].start)),
+                check(close(ring[0], mapped(model, edge_run(sp.edges[0])[0])),
                       f"{what}: polyline loop starts at the image of its start")
                 check(signed_area(ring) * image_area > 0, f"{what}: polyline loop turns as "
                                                          f"the image does")
@@ -351,6 +353,8 @@ def hatch_loops(work):
                 check(close(run[-1], following[0]), f"{what}: edge {k} ends where edge "
                                                     f"{k + 1} starts ({run[-1]} {following[0]})")
             for se, oe in zip(sp.edges, op.edges):
+                if close(edge_run(se)[0], edge_run(se)[-1]):
+                    continue  # a whole circle or ellipse: where it starts is no matter
                 check(close(mapped(model, edge_run(se)[0]), edge_run(oe)[0]) and
                       close(mapped(model, edge_run(se)[-1]), edge_run(oe)[-1]),
                       f"{what}: {type(oe).__name__} runs from the image of its start")
