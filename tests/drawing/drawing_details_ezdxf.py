@@ -44,6 +44,13 @@ def along(model, v):
     return math.hypot(*linear(model, (v[0] / n, v[1] / n)))
 
 
+def jacobian(model, p):
+    """The map's Jacobian at p: dX/dx, dX/dy, dY/dx, dY/dy."""
+    _, _, a, b, c, d, *xy = MAPS[model]
+    g, h = xy if xy else (0.0, 0.0)
+    return (a + g * p[1], b + g * p[0], c + h * p[1], d + h * p[0])
+
+
 def unit(v):
     n = math.hypot(v[0], v[1])
     return (v[0] / n, v[1] / n)
@@ -57,8 +64,7 @@ def transform(work, src_path, model, name):
     return ezdxf.readfile(out_path) if rc == 0 else None
 
 
-# Models whose Jacobian is the same everywhere; under the bilinear only the
-# points are checked (sizes follow its Jacobian at the content's base point).
+# Models whose Jacobian is the same everywhere.
 LINEAR = ("similarity", "affine", "mirror")
 
 
@@ -106,46 +112,52 @@ def multileaders(work):
             if sc.block:
                 check(close(mapped(model, sc.block.insert), oc.block.insert),
                       f"{what}: block location")
-            if model not in LINEAR:
-                continue
-            s = math.sqrt(abs(det(model)))
+            # The sizes by the map's Jacobian at the content's base point
+            # (the same everywhere but under the bilinear).
+            jac = jacobian(model, sc.base_point)
+            lin = lambda v: (jac[0] * v[0] + jac[1] * v[1], jac[2] * v[0] + jac[3] * v[1])
+            dt = jac[0] * jac[3] - jac[1] * jac[2]
+            alg = lambda v: math.hypot(*lin(unit(v)))
+            s = math.sqrt(abs(dt))
             check(abs(oc.arrow_head_size - s * sc.arrow_head_size) < SIZE and
                   abs(o.dxf.arrow_head_size - s * e.dxf.arrow_head_size) < SIZE and
                   abs(oc.landing_gap_size - s * sc.landing_gap_size) < SIZE,
                   f"{what}: arrow and landing gap sizes")
-            x = unit(linear(model, (1, 0)))
+            x = unit(lin((1, 0)))
             check(close(x, oc.plane_x_axis, 1e-12) and
                   close((-x[1], x[0]), oc.plane_y_axis, 1e-12), f"{what}: plane axes")
             for sl, ol in zip(sc.leaders, oc.leaders):
                 d = sl.dogleg_vector
-                check(close(unit(linear(model, d)), ol.dogleg_vector, 1e-12) and
-                      abs(ol.dogleg_length - along(model, d) * sl.dogleg_length) < SIZE,
+                check(close(unit(lin(d)), ol.dogleg_vector, 1e-12) and
+                      abs(ol.dogleg_length - alg(d) * sl.dogleg_length) < SIZE,
                       f"{what}: landing direction and length")
             if sc.mtext:
                 u = sc.mtext.text_direction
-                check(close(unit(linear(model, u)), oc.mtext.text_direction, 1e-12),
+                check(close(unit(lin(u)), oc.mtext.text_direction, 1e-12),
                       f"{what}: text direction")
                 # The text's height across its direction, as for an MTEXT.
-                across = abs(det(model)) / along(model, u)
+                across = abs(dt) / alg(u)
                 check(abs(oc.char_height - across * sc.char_height) < SIZE,
                       f"{what}: text height ({oc.char_height})")
-                d = linear(model, (math.cos(sc.mtext.rotation), math.sin(sc.mtext.rotation)))
+                d = lin((math.cos(sc.mtext.rotation), math.sin(sc.mtext.rotation)))
                 check(angle_close(math.degrees(oc.mtext.rotation),
                                   math.degrees(math.atan2(d[1], d[0])), 1e-9),
                       f"{what}: text rotation")
             if sc.block:
                 r = sc.block.rotation
                 u = (math.cos(r), math.sin(r))
-                ys = det(model) / along(model, u)  # negative under a mirror
-                check(abs(oc.block.scale.x - along(model, u) * sc.block.scale.x) < SIZE and
+                ys = dt / alg(u)  # negative under a mirror
+                check(abs(oc.block.scale.x - alg(u) * sc.block.scale.x) < SIZE and
                       abs(oc.block.scale.y - ys * sc.block.scale.y) < SIZE and
                       oc.block.scale.z == sc.block.scale.z, f"{what}: block scales")
-                d = linear(model, u)
+                d = lin(u)
                 check(angle_close(math.degrees(oc.block.rotation),
                                   math.degrees(math.atan2(d[1], d[0])), 1e-9),
                       f"{what}: block rotation")
                 # The block's matrix: the map after the source's.
                 sm, om = sc.block.matrix44, oc.block.matrix44
+                if model not in LINEAR:
+                    continue
                 for p in ((0, 0), (1, 0), (0, 1), (2, 3)):
                     q = sm.transform((p[0], p[1], 0))
                     check(close(mapped(model, q), om.transform((p[0], p[1], 0))),
