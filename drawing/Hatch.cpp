@@ -85,6 +85,7 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
   int edge = 0;               // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
   double lineAngle = 0.0;     // of the pattern line being read
   double arcShift = 0.0;      // what the start of the arc edge being read moved by
+  double arcStart = 0.0;      // and where it was
   for (std::size_t i = from; i < in.Size(); ++i) {
     const int code = in.Code(i);
     if (i >= body || code == 0 || code == 102 || code == 330 || code == 5) {
@@ -182,6 +183,7 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
           const double turned = m.AngleDegrees(forward ? *v : 360.0 - *v);
           const double start = forward != m.Mirrors() ? turned : NormalDegrees(360.0 - turned);
           arcShift = start - *v;
+          arcStart = *v;
           out.AppendNumber(in, i, start);
         } else if (edge == 3 && m.Mirrors()) {
           out.AppendNumber(in, i, -*v);
@@ -191,7 +193,9 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
         break;
       case 51:
         if (edge == 2)  // the same span from the new start
-          out.AppendNumber(in, i, *v + arcShift);
+          out.AppendNumber(
+              in, i,
+              std::abs(*v - arcStart) >= 360.0 ? *v + arcShift : NormalDegrees(*v + arcShift));
         else if (edge == 3 && m.Mirrors())
           out.AppendNumber(in, i, -*v);
         else
