@@ -59,6 +59,8 @@ class HeldWindow : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+      case QEvent::HoverEnter:
+      case QEvent::HoverMove:
       case QEvent::Wheel:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
