@@ -137,6 +137,10 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
     box.show();
     answered.exec(QEventLoop::DialogExec);
     outcome = box.result();
+    // Answered, the main window comes back to the front, for its next
+    // command (the report).
+    main_->raise();
+    main_->activateWindow();
   } else {
     if (main_ != nullptr) box.setWindowModality(Qt::WindowModal);
     outcome = box.exec();
