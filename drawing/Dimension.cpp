@@ -132,7 +132,7 @@ std::optional<std::string> Remeasured(std::string_view text, double before, doub
     if (ch == '\\' && i + 1 < text.size()) {
       // A formatting code: those with an argument run to their ';'.
       const char code = text[i + 1];
-      const std::string_view withArgument = "ACFHQTWfp";
+      const std::string_view withArgument = "ACFHQSTWfp";
       const std::size_t semicolon = text.find(';', i + 2);
       i = withArgument.find(code) != std::string_view::npos && semicolon != std::string_view::npos
               ? semicolon + 1

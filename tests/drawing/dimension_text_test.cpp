@@ -34,7 +34,9 @@ TEST(DimensionText, TheNumberShowingTheMeasurementIsWrittenAgainAsTheBlockHadIt)
       {"2 x 4.0", 4.0, 8.26, "2 x 8.3"},  // the first number that shows it
       {"4.05", 4.0, 8.0, std::nullopt},   // shows another measurement
       {"ΑΒ", 10.0, 20.0, std::nullopt},
-      {"\\H10;", 10.0, 20.0, std::nullopt},  // a code's argument is no measurement
+      {"\\H10;", 10.0, 20.0, std::nullopt},                // a code's argument is no measurement
+      {"10\\S+0.1^-0.1;", 10.0, 20.0, "20\\S+0.1^-0.1;"},  // nor a stacked tolerance
+      {"\\S10^5;10", 10.0, 20.0, "\\S10^5;20"},
       {"9.96", 9.9649, 1234.5, "1234.50"},
   };
   for (const TextCase& c : cases) {
