@@ -105,26 +105,26 @@ double InTurn(double angle) {
 Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
                                                          const CurvePoints& curve, double t0,
                                                          double t1, double tolerance) {
-  if (!std::isfinite(t0) || !std::isfinite(t1)) return Unexpected(CurveFailure::NotFinite);
-  if (!GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return Unexpected{CurveFailure::NotFinite};
+  if (!GoodTolerance(tolerance)) return Unexpected{CurveFailure::BadCurve};
   const Densify densify(map, curve, tolerance);
   std::vector<Point2> out(1);
-  if (auto f = densify.Image(t0, out[0])) return Unexpected(*f);
+  if (auto f = densify.Image(t0, out[0])) return Unexpected{*f};
   if (t1 == t0) {
     out.push_back(out[0]);
     return out;
   }
-  if (auto f = densify.Run(t0, t1, out[0], out)) return Unexpected(*f);
+  if (auto f = densify.Run(t0, t1, out[0], out)) return Unexpected{*f};
   return out;
 }
 
 Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, Point2 a, Point2 b,
                                                            double tolerance) {
-  if (!Finite(a) || !Finite(b)) return Unexpected(CurveFailure::NotFinite);
-  if (!GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (!Finite(a) || !Finite(b)) return Unexpected{CurveFailure::NotFinite};
+  if (!GoodTolerance(tolerance)) return Unexpected{CurveFailure::BadCurve};
   if (map.Class() != MapClass::General) {
     const std::optional<Point2> ia = map.Apply(a), ib = map.Apply(b);
-    if (!ia || !ib) return Unexpected(CurveFailure::NoImage);
+    if (!ia || !ib) return Unexpected{CurveFailure::NoImage};
     return std::vector<Point2>{*ia, *ib};
   }
   const CurvePoints line = [a, b](double t) {
@@ -135,7 +135,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSegment(const PlaneMap& map, 
   // The ends are the images of a and b themselves, not of the
   // parametrisation's a + 1 (b - a).
   const std::optional<Point2> ib = map.Apply(b);
-  if (!ib) return Unexpected(CurveFailure::NoImage);
+  if (!ib) return Unexpected{CurveFailure::NoImage};
   out->back() = *ib;
   return out;
 }
@@ -145,11 +145,11 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfPolyline(const PlaneMap& map,
                                                             double tolerance) {
   std::vector<Point2> out;
   if (vertices.empty()) return out;
-  if (!GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (!GoodTolerance(tolerance)) return Unexpected{CurveFailure::BadCurve};
   if (vertices.size() == 1) {
-    if (!Finite(vertices[0])) return Unexpected(CurveFailure::NotFinite);
+    if (!Finite(vertices[0])) return Unexpected{CurveFailure::NotFinite};
     const std::optional<Point2> p = map.Apply(vertices[0]);
-    if (!p) return Unexpected(CurveFailure::NoImage);
+    if (!p) return Unexpected{CurveFailure::NoImage};
     out.push_back(*p);
     return out;
   }
@@ -172,9 +172,9 @@ Point2 PointOf(const EllipseArc& arc, double t) {
 Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, const EllipseArc& arc,
                                                        double tolerance) {
   if (!Finite(arc.centre) || !Finite(arc.major) || !std::isfinite(arc.ratio))
-    return Unexpected(CurveFailure::NotFinite);
+    return Unexpected{CurveFailure::NotFinite};
   if (!std::isfinite(arc.start) || !std::isfinite(arc.end))
-    return Unexpected(CurveFailure::NotFinite);
+    return Unexpected{CurveFailure::NotFinite};
   const CurvePoints points = [&arc](double t) { return PointOf(arc, t); };
   // Pieces of at most a quarter turn, the last ending on the arc's end.
   const double extent = arc.end - arc.start;
@@ -188,7 +188,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfArc(const PlaneMap& map, cons
         ImageOfCurve(map, points, t0, t1, tolerance);
     if (!piece) return piece;
     out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
-    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
+    if (out.size() > kMostVertices) return Unexpected{CurveFailure::TooFine};
   }
   return out;
 }
@@ -313,7 +313,7 @@ Point2 PointOf(const Spline& spline, double t) {
 
 Expected<std::vector<Point2>, CurveFailure> ImageOfSpline(const PlaneMap& map, const Spline& spline,
                                                           double tolerance) {
-  if (!IsWellFormed(spline) || !GoodTolerance(tolerance)) return Unexpected(CurveFailure::BadCurve);
+  if (!IsWellFormed(spline) || !GoodTolerance(tolerance)) return Unexpected{CurveFailure::BadCurve};
   const std::size_t p = static_cast<std::size_t>(spline.degree);
   const std::size_t n = spline.control.size();
   const CurvePoints points = [&spline](double t) { return PointOf(spline, t); };
@@ -326,7 +326,7 @@ Expected<std::vector<Point2>, CurveFailure> ImageOfSpline(const PlaneMap& map, c
         ImageOfCurve(map, points, t0, t1, tolerance);
     if (!piece) return piece;
     out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
-    if (out.size() > kMostVertices) return Unexpected(CurveFailure::TooFine);
+    if (out.size() > kMostVertices) return Unexpected{CurveFailure::TooFine};
   }
   return out;
 }

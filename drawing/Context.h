@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "curves/PlaneMap.h"
 #include "drawing/GroupStream.h"
@@ -18,6 +19,12 @@ struct Extents {
   void Add(double x, double y);
 };
 
+// A dimension's measurement before and after the map, for the text of its
+// block.
+struct DimensionText {
+  double before = 0.0, after = 0.0;
+};
+
 // What one pass over a drawing keeps between records.
 struct EntityContext {
   const curves::PlaneMap* map = nullptr;
@@ -28,6 +35,11 @@ struct EntityContext {
   // The handles given to new entities, from $HANDSEED on.
   std::uint64_t nextHandle = 0;
   std::uint64_t handlesMade = 0;
+  // Inside the block of a dimension that shows its measurement: the
+  // measurement, which its texts are made to show.
+  const DimensionText* dimensionText = nullptr;
+  // The measurements of the last DIMENSION transformed.
+  std::optional<DimensionText> dimensionMeasured;
   // The POLYLINE whose VERTEX records follow: its flags and OCS.
   bool inPolyline = false;
   long long polylineFlags = 0;

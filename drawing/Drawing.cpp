@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "drawing/Dimension.h"
 #include "drawing/Entities.h"
 #include "drawing/GroupStream.h"
 
@@ -54,6 +56,9 @@ struct Refusals {
 // What one pass learns, and what the second needs of the first.
 struct PassState {
   std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
+  // Of those whose text is their measurement: the measurement.
+  std::map<std::string, DimensionText> dimensionTexts;
+  std::map<std::string, double> dimensionFactors;  // the DIMLFAC of each style
   std::uint64_t handleSeed = 0;
   std::uint64_t largestHandle = 0;  // of the drawing's own
   std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
@@ -79,8 +84,23 @@ void RewriteHeader(const Record& in, const EntityContext& c, const PassState& s,
     }
     const bool min = variable == "$EXTMIN", max = variable == "$EXTMAX";
     const std::optional<double> v = in.Number(i);
-    if (writing && (min || max) && (code == 10 || code == 20) && v && std::abs(*v) < 1e20 &&
-        c.extents.any) {
+    const bool point = variable == "$LIMMIN" || variable == "$LIMMAX" || variable == "$INSBASE";
+    const bool paired = i + 1 < in.Size() && in.Code(i + 1) == 20 && in.Number(i + 1);
+    const double y = paired ? in.Number(i + 1).value_or(0.0) : 0.0;
+    if (writing && point && code == 10 && v && paired && std::abs(*v) < 1e20 &&
+        std::abs(y) < 1e20) {
+      // A point of model space: its image (as it was when it has none).
+      const std::optional<curves::Point2> q = c.map->Apply({*v, y});
+      if (q && std::isfinite(q->x) && std::isfinite(q->y)) {
+        out.AppendNumber(in, i, q->x, *v);
+        out.AppendNumber(in, i + 1, q->y, y);
+      } else {
+        out.AppendFrom(in, i);
+        out.AppendFrom(in, i + 1);
+      }
+      ++i;
+    } else if (writing && (min || max) && (code == 10 || code == 20) && v && std::abs(*v) < 1e20 &&
+               c.extents.any) {
       const double value = code == 10 ? (min ? c.extents.minX : c.extents.maxX)
                                       : (min ? c.extents.minY : c.extents.maxY);
       out.AppendNumber(in, i, value);
@@ -104,6 +124,20 @@ void ReadHeader(const Record& in, EntityContext& c, PassState& s) {
       s.handleSeed = HexValue(in.Value(i));
     }
   }
+}
+
+// A dimension of model space whose text is its measurement (no text of
+// its own, or one holding "<>"): its measurement before and after the map.
+void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
+  const std::size_t body = in.BodyEnd(), name = in.Find(2), text = in.Find(1);
+  if (name >= body || !c.dimensionMeasured ||
+      (text < body && !in.Value(text).empty() &&
+       in.Value(text).find("<>") == std::string_view::npos))
+    return;
+  // What it shows: its lengths times its linear scale, its angles in degrees.
+  const double factor = LengthFactor(in, s.dimensionFactors);
+  s.dimensionTexts[std::string(in.Value(name))] =
+      DimensionText{c.dimensionMeasured->before * factor, c.dimensionMeasured->after * factor};
 }
 
 bool InPaperSpace(const Record& r) {
@@ -173,6 +207,8 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
           if (name < in.Size()) s.dimensionBlocks.emplace(in.Value(name));
         }
         const EntityOutcome o = TransformEntity(in, c, model, out);
+        if (model && type == "DIMENSION" && !writing && o == EntityOutcome::Done)
+          NoteDimensionText(in, c, s);
         if (o == EntityOutcome::NotTransformed) s.refused.Add(in);
         if (o == EntityOutcome::NoImage) s.noImage.Add(in);
         if (o == EntityOutcome::Done && model && type != "SEQEND") ++s.entities;
@@ -185,9 +221,13 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
               : StartsWithName(name, "*Model_Space")       ? BlockRole::Transformed
               : s.dimensionBlocks.count(std::string(name)) ? BlockRole::Transformed
                                                            : BlockRole::Keep;
+      const auto text = s.dimensionTexts.find(std::string(name));
+      c.dimensionText = text != s.dimensionTexts.end() ? &text->second : nullptr;
     } else if (section == "BLOCKS" && type == "ENDBLK") {
       block = BlockRole::Keep;
+      c.dimensionText = nullptr;
     } else if (section == "TABLES") {
+      if (type == "DIMSTYLE") NoteDimensionStyle(in, s.dimensionFactors);
       FollowView(in, c, out);
     } else if (section == "OBJECTS" && type == "GEODATA") {
       s.refused.Add(in);
@@ -310,6 +350,7 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   if (!state.dimensionBlocks.empty()) {
     PassState again;
     again.dimensionBlocks = state.dimensionBlocks;
+    again.dimensionTexts = state.dimensionTexts;
     context = EntityContext{};
     context.map = request.map;
     context.tolerance = request.tolerance;
@@ -329,6 +370,7 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   second.nextHandle = std::max(state.handleSeed, state.largestHandle + 1);
   PassState written;
   written.dimensionBlocks = state.dimensionBlocks;
+  written.dimensionTexts = state.dimensionTexts;
   written.handleSeed = state.handleSeed;
   written.newSeed =
       context.handlesMade > 0 ? second.nextHandle + context.handlesMade : state.handleSeed;

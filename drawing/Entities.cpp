@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "drawing/Bent.h"
+#include "drawing/Dimension.h"
 #include "drawing/EntityMap.h"
 #include "drawing/Hatch.h"
+#include "drawing/MLeader.h"
 #include "drawing/Tilted.h"
 
 namespace coordconv::drawing {
@@ -163,6 +165,8 @@ constexpr Kind kKinds[] = {
     {"WIPEOUT", WipeoutRole, Plane::World},
     {"MLINE", MLineRole, Plane::World},
     {"SHAPE", ShapeRole, Plane::Ocs},
+    {"MULTILEADER", nullptr, Plane::World},
+    {"MLEADER", nullptr, Plane::World},
 };
 
 const Kind* KindOf(std::string_view type) {
@@ -630,8 +634,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
   if (!kind) return EntityOutcome::NotTransformed;
   const std::size_t body = in.BodyEnd();
   const std::string_view type = in.Type();
-  // Curves in a tilted plane become 3-D polylines.
-  if (type != "VERTEX" && type != "SEQEND" && ExtrusionSense(in, body) == 0)
+  if (ExtrusionSense(in, body) == 0)  // curves in a tilted plane: 3-D polylines
     if (const std::optional<EntityOutcome> t = TiltedEntity(in, c, extents, out)) return *t;
   if (c.map->Class() == MapClass::General && type != "SEQEND") {
     // Lines and curves bend; the rest turn and scale as the map does at
@@ -779,15 +782,12 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     }
   }
   if (type == "HATCH") return TransformHatch(in, m, c, extents, out);
+  if (type == "MULTILEADER" || type == "MLEADER") return TransformMLeader(in, m, c, extents, out);
   if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") TextEdits(in, body, m, edits);
   if (type == "MTEXT") MTextEdits(in, body, m, edits);
   if (type == "INSERT") InsertEdits(in, body, m, edits);
-  if (type == "DIMENSION") {
-    // The measurement of a length, in the image's units.
-    const long long kindOfDimension = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 7;
-    if (kindOfDimension != 2 && kindOfDimension != 5 && in.Find(42) < body)
-      edits.replaced.emplace_back(42, FormatNumber(NumberAt(in, 42, 0.0, body) * m.Scale()));
-  }
+  for (auto& [code, value] : DimensionEdits(in, body, m, c))
+    edits.replaced.emplace_back(code, std::move(value));
   if (type == "LWPOLYLINE" && !m.Conformal()) {
     bool bulged = false;
     for (std::size_t i = in.Find(42); i < body; i = in.Find(42, i + 1))

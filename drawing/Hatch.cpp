@@ -1,5 +1,6 @@
 #include "drawing/Hatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -14,11 +15,19 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
+// The counter-clockwise span of an arc edge from its stored angles: a
+// clockwise edge stores the complements of the angles it runs between.
+void SpanOf(bool counterClockwise, double a50, double a51, double& start, double& end) {
+  start = counterClockwise ? a50 : 360.0 - a51;
+  end = counterClockwise ? a51 : 360.0 - a50;
+}
+
 // A circular (72 = 2: centre, radius, angles, sense) or elliptic edge (72 =
 // 3: centre, major axis, ratio, angles, sense) at `i` under a map that is
-// not conformal, written as the elliptic edge of its image; false when its
-// groups are not in that order or it runs clockwise. Returns the groups
-// after the 72 it stands for; 0 when it cannot.
+// not conformal, written as the elliptic edge of its image, running from
+// the image of its start to the image of its end as its loop runs (a map
+// that mirrors turns a counter-clockwise edge clockwise). Returns the
+// groups after the 72 it stands for; 0 when they are not in that order.
 std::size_t EllipticEdge(const Record& in, std::size_t i, const EntityMap& m, Record& out) {
   const bool circular = in.Integer(i) == 2;
   const int codes[2][6] = {{10, 20, 40, 50, 51, 73}, {10, 20, 11, 21, 40, 50}};
@@ -29,22 +38,25 @@ std::size_t EllipticEdge(const Record& in, std::size_t i, const EntityMap& m, Re
   auto at = [&](std::size_t k) { return in.Number(i + k).value_or(0.0); };
   Ellipse e;
   e.centre = {at(1), at(2)};
+  const std::size_t angles = circular ? 4 : 6;
+  const bool forward = at(angles + 2) != 0.0;
   if (circular) {
     e.major = {at(3), 0.0};
-    e.start = at(4) * kDegree;
-    e.end = at(5) * kDegree;
-    if (at(6) == 0.0) return 0;
   } else {
     e.major = {at(3), at(4)};
     e.ratio = at(5);
-    e.start = at(6) * kDegree;
-    e.end = at(7) * kDegree;
-    if (at(8) == 0.0) return 0;
   }
+  double start = 0.0, finish = 0.0;
+  SpanOf(forward, at(angles), at(angles + 1), start, finish);
+  e.start = start * kDegree;
+  e.end = finish * kDegree;
   while (e.end <= e.start) e.end += 2.0 * std::numbers::pi;
   const std::optional<Point2> centre = m.Apply(e.centre);
   if (!centre) return 0;
+  // Counter-clockwise from f.start to f.end; a mirror's image runs from
+  // the image of the edge's end.
   const Ellipse f = LinearImageOfEllipse(e, m.Linear(), *centre);
+  const bool counterClockwise = forward != m.Mirrors();
   const std::string_view end = in.LineEnd();
   out.AppendReplaced(in, i, "3");
   out.Append(10, FormatNumber(f.centre.x), end);
@@ -52,9 +64,9 @@ std::size_t EllipticEdge(const Record& in, std::size_t i, const EntityMap& m, Re
   out.Append(11, FormatNumber(f.major.x), end);
   out.Append(21, FormatNumber(f.major.y), end);
   out.Append(40, FormatNumber(f.ratio), end);
-  out.Append(50, FormatNumber(f.start / kDegree), end);
-  out.Append(51, FormatNumber(f.end / kDegree), end);
-  out.Append(73, "1", end);
+  out.Append(50, FormatNumber(counterClockwise ? f.start / kDegree : 360.0 - f.end / kDegree), end);
+  out.Append(51, FormatNumber(counterClockwise ? f.end / kDegree : 360.0 - f.start / kDegree), end);
+  out.Append(73, counterClockwise ? "1" : "0", end);
   return circular ? 6 : 8;
 }
 
@@ -73,6 +85,8 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
   bool pattern = from > 0;    // past the boundaries (the hatch style, 75)
   int edge = 0;               // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
   double lineAngle = 0.0;     // of the pattern line being read
+  double arcShift = 0.0;      // what the start of the arc edge being read moved by
+  double arcStart = 0.0;      // and where it was
   for (std::size_t i = from; i < in.Size(); ++i) {
     const int code = in.Code(i);
     if (i >= body || code == 0 || code == 102 || code == 330 || code == 5) {
@@ -162,9 +176,27 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
         }
         break;
       case 50:
+        if (edge == 2) {
+          // A clockwise arc stores the complements of its angles; its
+          // image turns the other way under a mirror.
+          const std::size_t sense = in.Find(73, i);
+          const bool forward = sense >= body || in.Number(sense).value_or(1.0) != 0.0;
+          const double turned = m.AngleDegrees(forward ? *v : 360.0 - *v);
+          const double start = forward != m.Mirrors() ? turned : NormalDegrees(360.0 - turned);
+          arcShift = start - *v;
+          arcStart = *v;
+          out.AppendNumber(in, i, start);
+        } else if (edge == 3 && m.Mirrors()) {
+          out.AppendNumber(in, i, -*v);
+        } else {
+          out.AppendFrom(in, i);
+        }
+        break;
       case 51:
-        if (edge == 2)
-          out.AppendNumber(in, i, m.AngleDegrees(*v));
+        if (edge == 2)  // the same span from the new start
+          out.AppendNumber(
+              in, i,
+              std::abs(*v - arcStart) >= 360.0 ? *v + arcShift : NormalDegrees(*v + arcShift));
         else if (edge == 3 && m.Mirrors())
           out.AppendNumber(in, i, -*v);
         else
@@ -261,8 +293,8 @@ std::size_t SplineEdge(const Record& in, std::size_t i, const EntityContext& c, 
 // The boundary paths of a HATCH under a map that bends lines, each written
 // as a polyline path through the images of its vertices and of points of
 // its edges, within the tolerance; `i` at the first path, left past the
-// last. False when a path holds what is not drawn so (a clockwise arc) or
-// has no image.
+// last; arcs run as their loop does, whichever way they turn. False when a
+// path holds what is not drawn so or has no image.
 bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, EntityContext& c,
                bool extents, Record& out) {
   const std::string_view end = in.LineEnd();
@@ -320,26 +352,25 @@ bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, 
           piece.insert(piece.end(), inside.begin(), inside.end());
           piece.push_back(*qb);
           i += 5;
-        } else if (type == 2 && expect(i + 1, 10) && expect(i + 3, 40) && expect(i + 6, 73) &&
-                   at(i + 6) != 0.0) {
+        } else if ((type == 2 && expect(i + 1, 10) && expect(i + 3, 40) && expect(i + 6, 73)) ||
+                   (type == 3 && expect(i + 1, 10) && expect(i + 3, 11) && expect(i + 5, 40) &&
+                    expect(i + 8, 73))) {
+          // Drawn counter-clockwise over its span, then turned to run as
+          // its loop does.
+          const bool circular = type == 2;
+          const std::size_t angles = i + (circular ? 4 : 6);
+          const bool forward = at(angles + 2) != 0.0;
+          double start = 0.0, finish = 0.0;
+          SpanOf(forward, at(angles), at(angles + 1), start, finish);
           curves::EllipseArc arc{{at(i + 1), at(i + 2)},
-                                 {at(i + 3), 0.0},
-                                 1.0,
-                                 at(i + 4) * kDegree,
-                                 at(i + 5) * kDegree};
+                                 {at(i + 3), circular ? 0.0 : at(i + 4)},
+                                 circular ? 1.0 : at(i + 5),
+                                 start * kDegree,
+                                 finish * kDegree};
           while (arc.end <= arc.start) arc.end += 2.0 * std::numbers::pi;
           if (!BentArc(c, flipped, arc, piece)) return false;
-          i += 7;
-        } else if (type == 3 && expect(i + 1, 10) && expect(i + 3, 11) && expect(i + 5, 40) &&
-                   expect(i + 8, 73) && at(i + 8) != 0.0) {
-          curves::EllipseArc arc{{at(i + 1), at(i + 2)},
-                                 {at(i + 3), at(i + 4)},
-                                 at(i + 5),
-                                 at(i + 6) * kDegree,
-                                 at(i + 7) * kDegree};
-          while (arc.end <= arc.start) arc.end += 2.0 * std::numbers::pi;
-          if (!BentArc(c, flipped, arc, piece)) return false;
-          i += 9;
+          if (!forward) std::reverse(piece.begin(), piece.end());
+          i += circular ? 7 : 9;
         } else if (type == 4) {
           const std::size_t used = SplineEdge(in, i + 1, c, flipped, piece);
           if (used == 0) return false;
@@ -382,8 +413,8 @@ EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext
       for (std::size_t i = 0; i < exact.Size(); ++i) out.AppendFrom(exact, i);
       return r;
     }
-    // What the affine image cannot hold exactly (a bulge, a clockwise
-    // arc): its boundaries as polylines within the tolerance.
+    // What the affine image cannot hold exactly (a bulge): its boundaries
+    // as polylines within the tolerance.
   }
   // Under a map that bends lines: the groups up to the number of paths as
   // they are, the paths bent, the rest by the map's Jacobian at the

@@ -127,6 +127,9 @@ void Form1::Build() {
                  TwipRect(240, 360, 1545, 375));
   QPushButton* command11 = MakeButton(frame4, QStringLiteral("Command11"),
                                       main_texts::PdfReportButton(), TwipRect(240, 960, 1545, 375));
+  QPushButton* command12 = MakeButton(frame4, QStringLiteral("Command12"),
+                                      main_texts::DigitizeButton(), TwipRect(240, 1560, 1545, 375));
+  command12->setToolTip(digitizing_texts::CommandTip());
 
   connect(b_, &QPushButton::clicked, this, &Form1::ChooseInputFile);
   connect(command1, &QPushButton::clicked, this, &Form1::ChooseOutputFile);
@@ -138,11 +141,16 @@ void Form1::Build() {
   connect(command7, &QPushButton::clicked, this, &Form1::ShowNotice);
   connect(command8, &QPushButton::clicked, this, &Form1::ShowHelp);
   connect(command9, &QPushButton::clicked, this, &Form1::EndProgram);
+  connect(command12, &QPushButton::clicked, this, [this] {
+    // The digitizing window, asking for a scan when it shows none.
+    coordconv::ScanWindow& scan = ShowScanWindow();
+    if (scan.ScanPath().isEmpty()) scan.ChooseScan();
+  });
   connect(command10, &QPushButton::clicked, this, &Form1::ShowControlPoints);
   connect(command11, &QPushButton::clicked, this, &Form1::WritePdfReportFile);
 
-  QWidget* order[] = {b_,       command1,  command2,  command3, command4, command5,
-                      command6, command10, command11, command7, command8, command9};
+  QWidget* order[] = {b_,        command1,  command2,  command3, command4, command5, command6,
+                      command10, command11, command12, command7, command8, command9};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   b_->setFocus();
 }

@@ -38,6 +38,8 @@ inline QString ReturnButton() { return QStringLiteral("Επιστροφή"); }
 inline QString AnalysisFrame() { return QStringLiteral("Ανάλυση"); }
 inline QString ControlPointsButton() { return QStringLiteral("Σημεία ελέγχου"); }
 inline QString PdfReportButton() { return QStringLiteral("Αναφορά PDF"); }
+// The digitizing window's button: its caption, as short as the others.
+inline QString DigitizeButton() { return QStringLiteral("Ψηφιοποίηση"); }
 inline QString PdfReportTitle() { return QStringLiteral("Αναφορά PDF"); }
 // The PDF report's file name when no input file names it.
 inline QString PdfReportName() { return QStringLiteral("αναφορά.pdf"); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -34,13 +36,85 @@ void SetUpApplication(QApplication& app) {
   app.setWindowIcon(QIcon::fromTheme(QString::fromUtf16(kProgramName)));
 }
 
+namespace {
+
+// While it lives, `window` takes no input and cannot be closed, as a window
+// under a modal box; activating it brings `question` to the front instead,
+// with the window it stands over.
+class HeldWindow : public QObject {
+ public:
+  HeldWindow(QWidget& window, QWidget& question) : window_(window), question_(question) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~HeldWindow() override { QCoreApplication::instance()->removeEventFilter(this); }
+  HeldWindow(const HeldWindow&) = delete;
+  HeldWindow& operator=(const HeldWindow&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &window_)
+      return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::HoverEnter:
+      case QEvent::HoverMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::ToolTip:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+        return true;
+      case QEvent::Close:
+        if (watched == &window_) {
+          event->ignore();
+          return true;
+        }
+        return false;
+      case QEvent::WindowActivate:
+        if (watched == &window_) {
+          if (QWidget* over = question_.parentWidget()) over->window()->raise();
+          question_.raise();
+          question_.activateWindow();
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget& window_;
+  QWidget& question_;
+};
+
+}  // namespace
+
 QtWindowing::QtWindowing() = default;
 QtWindowing::~QtWindowing() = default;
 
 void QtWindowing::MessageBox(const QString& text) { ShowProgramMessage(main_, text); }
 
 QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips) {
-  QInputDialog box(main_);
+  // The one input box asks whether the results are acceptable. It stands
+  // over the results window while that is shown, so that no window manager
+  // lifts the main window above the results with it; the main window takes
+  // no commands meanwhile, and the results window can still be scrolled and
+  // its figures' tooltips read, so that a result taller than its window
+  // shows its last lines (the standard errors and the coefficients).
+  const bool overResults = results_ && results_->isVisible();
+  QInputDialog box(overResults ? static_cast<QWidget*>(results_.get()) : main_);
   box.setWindowTitle(QString::fromUtf16(kProgramName));
   box.setInputMode(QInputDialog::TextInput);
   box.setLabelText(prompt);
@@ -50,15 +124,27 @@ QString QtWindowing::InputBox(const QString& prompt, int leftTwips, int topTwips
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     origin = screen->geometry().topLeft();
   box.move(origin + QPoint(Pixels(leftTwips), Pixels(topTwips)));
-  // The one input box asks whether the results are acceptable: it blocks the
-  // main window only, so that the results window can still be scrolled, and
-  // a result taller than its window shows its last lines (the standard
-  // errors and the coefficients) while it is asked.
-  if (main_ != nullptr) box.setWindowModality(Qt::WindowModal);
-  if (results_ && results_->isVisible()) results_->ScrollToEnd();
+  if (overResults) results_->ScrollToEnd();
   // The results stay in view until they are answered.
   if (results_) results_->HoldOpen(true);
-  const int outcome = box.exec();
+  int outcome = QDialog::Rejected;
+  if (overResults && main_ != nullptr) {
+    // Modal for the main window alone, which a modality of Qt's own cannot
+    // be here: Qt would block the results window, the box's parent.
+    const HeldWindow held(*main_, box);
+    QEventLoop answered;
+    QObject::connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
+    box.show();
+    answered.exec(QEventLoop::DialogExec);
+    outcome = box.result();
+    // Answered, the main window comes back to the front, for its next
+    // command (the report).
+    main_->raise();
+    main_->activateWindow();
+  } else {
+    if (main_ != nullptr) box.setWindowModality(Qt::WindowModal);
+    outcome = box.exec();
+  }
   if (results_) results_->HoldOpen(false);
   if (outcome != QDialog::Accepted) return {};
   return box.textValue();

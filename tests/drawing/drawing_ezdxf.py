@@ -143,6 +143,13 @@ def make_drawing(path, version, codepage, bent=False):
             gradient.paths.add_polyline_path([(40, 0), (50, 0), (50, 10)], is_closed=True)
             gradient.set_gradient((255, 0, 0), (0, 0, 255), rotation=30)
     msp.add_wipeout([(60, 0), (65, 0), (65, 4), (60, 4)])
+    if version >= "R2007":
+        from ezdxf.math import Vec2
+        from ezdxf.render.mleader import ConnectionSide
+        leader = msp.add_multileader_mtext("Standard", dxfattribs={"layer": "ΟΙΚΟΠΕΔΑ"})
+        leader.set_content("Φρεάτιο", char_height=1.5)
+        leader.add_leader_line(ConnectionSide.left, [Vec2(85, 0), Vec2(88, 3)])
+        leader.build(insert=Vec2(92, 4))
     msp.add_mline([(70, 0), (80, 0), (80, 6)])
     block = doc.blocks.new("ΣΗΜΑ")
     block.add_circle((0, 0), 0.5)
@@ -429,6 +436,15 @@ def check_conformal(src, out, model, what):
         elif t == "LEADER":
             check(all(close(mapped(model, a), b) for a, b in zip(e.vertices, o.vertices)),
                   f"{what}: LEADER image")
+        elif t == "MULTILEADER":
+            sc, oc = e.context, o.context
+            check(close(mapped(model, sc.base_point), oc.base_point) and
+                  close(mapped(model, sc.mtext.insert), oc.mtext.insert) and
+                  all(close(mapped(model, p), q) for a, b in zip(sc.leaders, oc.leaders)
+                      for la, lb in zip(a.lines, b.lines) for p, q in zip(la.vertices, lb.vertices))
+                  and abs(oc.char_height - s * sc.char_height) < 1e-9 and
+                  abs(oc.arrow_head_size - s * sc.arrow_head_size) < 1e-9,
+                  f"{what}: MULTILEADER image")
         elif t == "HATCH":
             check_hatch(e, o, model, what, conformal=True)
         elif t == "WIPEOUT":

@@ -170,9 +170,18 @@ class DialogScript {
     QTimer::singleShot(0, &context_, [this] { Poll(); });
   }
 
+  // The dialog that waits for an answer: a modal one, or the acceptance
+  // question, which stands over the results window without Qt's modality.
+  static QWidget* WaitingDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QInputDialog*>(w) != nullptr && w->isVisible()) return w;
+    return nullptr;
+  }
+
   void Poll() {
     Schedule();
-    QWidget* w = QApplication::activeModalWidget();
+    QWidget* w = WaitingDialog();
     if (w == nullptr) return;
     for (const QWidget* answering : answering_)
       if (w == answering) return;  // its answer is still running
@@ -207,7 +216,7 @@ class DialogScript {
     answering_.pop_back();
     last_ = nullptr;
     const bool answeredInside = seen.size() > answeredBefore;
-    if (QApplication::activeModalWidget() == w && !answeredInside) last_ = w;
+    if (WaitingDialog() == w && !answeredInside) last_ = w;
   }
 
   static SeenDialog Describe(QWidget* w) {

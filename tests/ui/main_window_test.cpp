@@ -92,7 +92,8 @@ TEST_F(MainWindowTest, FocusStartsOnTheInputButtonAndFollowsTheButtons) {
                                 QStringLiteral("Command2"), QStringLiteral("Command3"),
                                 QStringLiteral("Command4"), QStringLiteral("Command5"),
                                 QStringLiteral("Command6"), QStringLiteral("Command10"),
-                                QStringLiteral("Command11"), QStringLiteral("Command7"),
+                                QStringLiteral("Command11"), QStringLiteral("Command12"),
+                                QStringLiteral("Command7"),
                                 QStringLiteral("Command8"), QStringLiteral("Command9")}));
 }
 

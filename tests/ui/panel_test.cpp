@@ -169,8 +169,25 @@ TEST_F(PanelTest, TheQuestionBlocksTheMainWindowOnlyAndShowsTheStandardErrors) {
     asked = true;
     Form2* form2 = windowing.ResultsWindow();
     ASSERT_NE(form2, nullptr);
-    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(w->parentWidget(), form1.get());
+    // It stands over the results window, which the window manager then
+    // keeps between it and the main window: on a small screen the main
+    // window, raised with a question of its own, covered the residuals.
+    EXPECT_EQ(w->parentWidget(), form2);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), form2->windowHandle());
+
+    // The main window takes no command meanwhile, through the window
+    // system's road: neither a click on "Τελείωσε" nor its close box ends
+    // the run, and a click on "Β" opens no dialog of its own.
+    QPushButton& end = Button("Command9");
+    QTest::mouseClick(form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      end.mapTo(form1.get(), end.rect().center()));
+    QPushButton& input = Button("Β");
+    QTest::mouseClick(form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      input.mapTo(form1.get(), input.rect().center()));
+    EXPECT_FALSE(form1->close());
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(w->isVisible());
 
     // σx, σy and the eight coefficients are in view.
     QScrollBar* bar = form2->ScrollArea().verticalScrollBar();
@@ -195,6 +212,12 @@ TEST_F(PanelTest, TheQuestionBlocksTheMainWindowOnlyAndShowsTheStandardErrors) {
   EXPECT_TRUE(asked);
   EXPECT_TRUE(state.SolutionAccepted);
   EXPECT_TRUE(windowing.ResultsWindow()->Panel().isVisible());
+
+  // Once answered, the main window takes its commands again.
+  QPushButton& end = Button("Command9");
+  QTest::mouseClick(form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    end.mapTo(form1.get(), end.rect().center()));
+  EXPECT_EQ(ends, 1);
 }
 
 TEST_F(PanelTest, CopyGivesTheResultsAndThePanelAsText) {

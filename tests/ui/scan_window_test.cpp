@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
@@ -34,6 +35,7 @@
 #include "ui/ControlPointsWindow.h"
 #include "ui/CrsChoice.h"
 #include "ui/DigitizingTexts.h"
+#include "ui/MainWindowTexts.h"
 #include "ui/ScanTiles.h"
 #include "ui/ScanView.h"
 #include "ui/ScanWindow.h"
@@ -477,6 +479,24 @@ TEST_F(ScanWindowTest, TheScanShownIsWarpedThroughTheCurrentFit) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.unexpected, 0);
   EXPECT_TRUE(testing::ReadBytes(output).startsWith("II*")) << "a GeoTIFF";
+}
+
+TEST_F(ScanWindowTest, TheMainWindowOpensItAskingForAScan) {
+  const QString scan = MakeScan(QStringLiteral("sheet.png"), 64, 48);
+  auto* button = form1->findChild<QPushButton*>(QStringLiteral("Command12"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), main_texts::DigitizeButton());
+  DialogScript script;
+  script.Then(DialogScript::ChooseFile(scan));
+  button->click();
+  EXPECT_TRUE(script.Done());
+  ASSERT_NE(form1->ScanWindow(), nullptr);
+  EXPECT_TRUE(form1->ScanWindow()->isVisible());
+  EXPECT_EQ(form1->ScanWindow()->ScanPath(), scan);
+  // Once a scan shows, the button brings the window back without asking.
+  DialogScript none;
+  button->click();
+  EXPECT_TRUE(none.seen.empty());
 }
 
 TEST_F(ScanWindowTest, OverviewsAreMadeInTheCacheOnceAndNeverBesideTheScan) {

@@ -38,6 +38,7 @@ TEST(MainWindowTextsTest, EachCaptionAsWritten) {
       {t::NoticeButton(), "Πληροφορίες άδεια περιορισμοί"},
       {t::HelpButton(), "Βοήθεια"},
       {t::EndButton(), "Τελείωσε"},
+      {t::DigitizeButton(), "Ψηφιοποίηση"},
       {t::ResultsTitle(), "Αποτελέσματα μετατροπής συντεταγμένων"},
       {t::HelpTitle(), "Βοήθεια"},
       {t::ReturnButton(), "Επιστροφή"},
