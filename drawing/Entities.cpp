@@ -634,7 +634,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
   if (!kind) return EntityOutcome::NotTransformed;
   const std::size_t body = in.BodyEnd();
   const std::string_view type = in.Type();
-  if (ExtrusionSense(in, body) == 0)  // curves in a tilted plane: 3-D polylines
+  if (c.tiltedPolyline || ExtrusionSense(in, body) == 0)  // tilted: 3-D polylines
     if (const std::optional<EntityOutcome> t = TiltedEntity(in, c, extents, out)) return *t;
   if (c.map->Class() == MapClass::General && type != "SEQEND") {
     // Lines and curves bend; the rest turn and scale as the map does at

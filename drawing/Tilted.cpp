@@ -188,9 +188,138 @@ void Write3dPolyline(const Record& in, const std::vector<Point3>& points, bool c
   follower("SEQEND", {});
 }
 
+namespace {
+
+// A VERTEX of a 3-D polyline at `p`, made after `model` (a vertex of the
+// polyline or the POLYLINE itself): its handle (`keep`: the model's own,
+// else a new one), owner and look, then the point.
+void WriteVertex(const Record& model, bool keep, Point3 p, EntityContext& c, bool extents,
+                 Record& out) {
+  const std::size_t body = model.BodyEnd();
+  const std::size_t geometry = c.r12 ? body : GeometryOf(model, body);
+  const std::string_view end = model.LineEnd();
+  out.Append(0, "VERTEX", end);
+  for (std::size_t i = 1; i < geometry; ++i) {
+    const int code = model.Code(i);
+    if (code == 5 && !keep) {
+      out.Append(5, FormatHandle(c.nextHandle + c.handlesMade), end);
+      ++c.handlesMade;
+    } else if (code == 5 || (keep && !c.r12) || code == 330 || code == 100 || IsLook(code)) {
+      out.AppendFrom(model, i);
+    }
+  }
+  if (!c.r12) {
+    out.Append(100, "AcDbVertex", end);
+    out.Append(100, "AcDb3dPolylineVertex", end);
+  }
+  out.Append(10, FormatNumber(p.x), end);
+  out.Append(20, FormatNumber(p.y), end);
+  out.Append(30, FormatNumber(p.z), end);
+  out.Append(70, "32", end);
+  if (keep)
+    for (std::size_t i = body; i < model.Size(); ++i) out.AppendFrom(model, i);
+  if (extents) c.extents.Add(p.x, p.y);
+}
+
+// The vertices inside the segment of a tilted polyline from the pending
+// vertex to `to` (OCS), after the model of the pending vertex.
+bool TiltedSegment(Point2 to, EntityContext& c, bool extents, Record& out) {
+  const Frame f = FrameOf({c.tiltX, c.tiltY, c.tiltZ});
+  const Point2 a = c.pendingFrom, b = to;
+  const double bulge = c.pendingBulge, z = c.tiltElevation;
+  const double chord = std::hypot(b.x - a.x, b.y - a.y);
+  SpaceCurve piece;
+  int quarters = 1;
+  if (bulge != 0.0 && chord > 0.0 && std::isfinite(bulge)) {
+    const double included = 4.0 * std::atan(bulge);
+    const double d = chord / 2.0 * (1.0 - bulge * bulge) / (2.0 * bulge);
+    const double ux = (b.x - a.x) / chord, uy = (b.y - a.y) / chord;
+    const double ox = (a.x + b.x) / 2.0 - uy * d, oy = (a.y + b.y) / 2.0 + ux * d;
+    const double r = std::hypot(a.x - ox, a.y - oy), start = std::atan2(a.y - oy, a.x - ox);
+    piece = [=, &f](double t) {
+      return f.World(ox + r * std::cos(start + included * t),
+                     oy + r * std::sin(start + included * t), z);
+    };
+    quarters = static_cast<int>(std::ceil(std::abs(included) / kQuarter));
+  } else {
+    piece = [=, &f](double t) { return f.World(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, z); };
+  }
+  std::vector<Point3> images;
+  if (!ImageInSpace(*c.map, piece, 0.0, 1.0, quarters, c.tolerance, images)) return false;
+  for (std::size_t k = 1; k + 1 < images.size(); ++k)
+    WriteVertex(c.pendingVertex, false, images[k], c, extents, out);
+  return true;
+}
+
+// A tilted 2-D POLYLINE, its VERTEX records and its SEQEND.
+std::optional<EntityOutcome> TiltedPolyline(const Record& in, EntityContext& c, bool extents,
+                                            Record& out) {
+  const std::string_view type = in.Type();
+  const std::size_t body = in.BodyEnd();
+  if (type == "POLYLINE") {
+    const long long flags = static_cast<long long>(At(in, 70, 0.0, body));
+    if (flags & (8 | 16 | 64)) return std::nullopt;
+    c.tiltX = At(in, 210, 0.0, body);
+    c.tiltY = At(in, 220, 0.0, body);
+    c.tiltZ = At(in, 230, 1.0, body);
+    const Point3 e{c.tiltX, c.tiltY, c.tiltZ};
+    if (!(Dot(e, e) > 0.0) || !std::isfinite(Dot(e, e))) return EntityOutcome::NotTransformed;
+    c.tiltElevation = At(in, 30, 0.0, body);
+    c.tiltedClosed = flags & 1;
+    c.tiltedPolyline = true;
+    c.haveFirst = false;
+    c.pendingSegment = false;
+    const std::size_t geometry = c.r12 ? body : GeometryOf(in, body);
+    const std::string_view end = in.LineEnd();
+    out.Append(0, "POLYLINE", end);
+    for (std::size_t i = 1; i < geometry; ++i)
+      if (!c.r12 || in.Code(i) == 5 || IsLook(in.Code(i))) out.AppendFrom(in, i);
+    if (!c.r12) out.Append(100, "AcDb3dPolyline", end);
+    out.Append(66, "1", end);
+    out.Append(10, "0.0", end);
+    out.Append(20, "0.0", end);
+    out.Append(30, "0.0", end);
+    out.Append(70, c.tiltedClosed ? "9" : "8", end);
+    for (std::size_t i = body; i < in.Size(); ++i) out.AppendFrom(in, i);
+    return EntityOutcome::Done;
+  }
+  if (type == "VERTEX") {
+    const Point2 p{At(in, 10, 0.0, body), At(in, 20, 0.0, body)};
+    if (c.pendingSegment && !TiltedSegment(p, c, extents, out)) return EntityOutcome::NoImage;
+    if (!c.haveFirst) {
+      c.firstVertex = p;
+      c.haveFirst = true;
+    }
+    const Frame f = FrameOf({c.tiltX, c.tiltY, c.tiltZ});
+    const std::optional<Point3> q = ImageOf(*c.map, f.World(p.x, p.y, c.tiltElevation));
+    if (!q) return EntityOutcome::NoImage;
+    WriteVertex(in, true, *q, c, extents, out);
+    c.pendingVertex = in;
+    c.pendingFrom = p;
+    c.pendingBulge = At(in, 42, 0.0, body);
+    c.pendingSegment = true;
+    return EntityOutcome::Done;
+  }
+  if (type == "SEQEND") {
+    if (c.tiltedClosed && c.pendingSegment && c.haveFirst &&
+        !TiltedSegment(c.firstVertex, c, extents, out))
+      return EntityOutcome::NoImage;
+    c.tiltedPolyline = false;
+    c.pendingSegment = false;
+    c.pendingBulge = 0.0;
+    for (std::size_t i = 0; i < in.Size(); ++i) out.AppendFrom(in, i);
+    return EntityOutcome::Done;
+  }
+  c.tiltedPolyline = false;  // a POLYLINE without its SEQEND
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bool extents,
                                           Record& out) {
   const std::string_view type = in.Type();
+  if (type == "POLYLINE" || c.tiltedPolyline) return TiltedPolyline(in, c, extents, out);
   if (type != "CIRCLE" && type != "ARC" && type != "ELLIPSE" && type != "LWPOLYLINE")
     return std::nullopt;
   const std::size_t body = in.BodyEnd();

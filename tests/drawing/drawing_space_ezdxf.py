@@ -1,6 +1,7 @@
 """Curves in space through coordconv2d-batch --transform, read back by ezdxf:
 entities in a tilted plane, and a LINE or SPLINE that rises in z, become a
-3-D POLYLINE that keeps the entity's handle, layer, look and extended data,
+3-D POLYLINE that keeps the entity's handle (a 2-D POLYLINE's vertices
+theirs), layer, look and extended data,
 x and y of every point mapped and z kept, within the tolerance in space;
 under a map that bends lines, a SPLINE given by fit points only follows the
 curve through them, and so do a HATCH's spline edges. An entity that has
@@ -98,6 +99,10 @@ def make_drawing(path, version):
         made["ellipse"] = msp.add_ellipse((20, 10, 5), major_axis=(0, 10, 10), ratio=0.4,
                                           start_param=0.2, end_param=4.0,
                                           dxfattribs={**COMMON, "extrusion": (0, -1, 1)})
+    made["polyline2d"] = msp.add_polyline2d(
+        [(0, 0, 0, 0, 0.4), (25, 0, 0, 0, 0), (25, 20, 0, 0, -0.7), (0, 25, 0, 0, 0)],
+        format="xyseb", close=True,
+        dxfattribs={**COMMON, "extrusion": (0.5, -0.2, 1.0), "elevation": (0, 0, 6.0)})
     # Rising: a line, a spline by control points, splines by fit points.
     made["line"] = msp.add_line((0, 0, 3), (90, 60, 9), dxfattribs=COMMON)
     if version != "R12":
@@ -155,7 +160,7 @@ def space_reference(e, n=4000):
         tool = e.construction_tool()
         a0, a1 = e.dxf.start_param, e.dxf.end_param
         return list(tool.vertices([a0 + (a1 - a0) * k / n for k in range(n + 1)]))
-    # LWPOLYLINE: its lines and arcs, in its OCS
+    # LWPOLYLINE, POLYLINE: its lines and arcs, in its OCS
     out = []
     for piece in e.virtual_entities():
         if piece.dxftype() == "LINE":
@@ -197,7 +202,8 @@ def check_space(src, out, handles, model, what):
         base.same_properties(e, o, label)
         if key == "circle":
             check(o.get_xdata("COORDTEST") == e.get_xdata("COORDTEST"), f"{label}: xdata kept")
-        check(o.is_closed == (key in ("circle", "lwpolyline")), f"{label}: closed as it was")
+        check(o.is_closed == (key in ("circle", "lwpolyline", "polyline2d")),
+              f"{label}: closed as it was")
         pts = vertices_of(o)
         if o.is_closed:
             pts.append(pts[0])
@@ -206,6 +212,12 @@ def check_space(src, out, handles, model, what):
             ocs = e.ocs()
             named([image(model, ocs.to_wcs((x, y, e.dxf.elevation)))
                    for x, y in e.get_points("xy")], pts, label)
+        if key == "polyline2d":
+            ocs, z = e.ocs(), e.dxf.elevation.z
+            named([image(model, ocs.to_wcs((v.dxf.location.x, v.dxf.location.y, z)))
+                   for v in e.vertices], pts, label)
+            kept = {v.dxf.handle for v in e.vertices}
+            check(kept <= {v.dxf.handle for v in o.vertices}, f"{label}: vertices keep handles")
         if key in ("line", "spline"):
             ends = ([e.dxf.start, e.dxf.end] if key == "line"
                     else [e.control_points[0], e.control_points[-1]])
