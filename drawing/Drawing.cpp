@@ -294,7 +294,10 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
     if (!s.dimensionBlocks.empty()) return std::nullopt;
     return Written(Unexpected{failure});
   }
-  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed)) {
+  // (Also when the temporary file could not hold it: a small temporary
+  // folder.)
+  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed) ||
+      !body.Good()) {
     learned = true;
     return std::nullopt;
   }

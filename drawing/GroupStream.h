@@ -139,8 +139,9 @@ class ByteWriter {
   // ends, however it ends.
   bool OpenTemporary();
   void Write(std::string_view bytes);
-  // The bytes written so far.
+  // The bytes written so far, and whether all of them reached the file.
   std::uint64_t Written() const { return written_; }
+  bool Good() const { return file_ && !failed_; }
   // The bytes [from, to) written so far, written again into `out`.
   bool CopyTo(ByteWriter& out, std::uint64_t from, std::uint64_t to);
   // Flushes and closes; false when anything failed to be written.
