@@ -37,9 +37,10 @@ bool ImageInSpace(const curves::PlaneMap& map, const SpaceCurve& curve, double t
 void Write3dPolyline(const Record& in, const std::vector<Point3>& points, bool closed,
                      EntityContext& c, bool extents, Record& out);
 
-// The image of a CIRCLE, ARC, ELLIPSE or LWPOLYLINE whose extrusion is
-// tilted, as a 3-D POLYLINE; none for the other types, which cannot be
-// mapped in a tilted plane.
+// The image of a CIRCLE, ARC, ELLIPSE, LWPOLYLINE or 2-D POLYLINE (with
+// its VERTEX records and SEQEND, which follow while the context says so)
+// whose extrusion is tilted, as a 3-D POLYLINE; none for the other types,
+// which cannot be mapped in a tilted plane.
 std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bool extents,
                                           Record& out);
 
