@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "curves/Curves.h"
+#include "drawing/SplineFit.h"
+#include "drawing/Tilted.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -140,6 +142,64 @@ void WriteR12Polyline(const Record& in, const std::vector<Point2>& points, bool 
   common(out, false);
 }
 
+// Where a spline's image is cut into pieces: its knots inside the domain
+// and the parameters `through`, in order, each once.
+std::vector<double> CutsOf(const curves::Spline& s, const std::vector<double>& through) {
+  const std::size_t p = static_cast<std::size_t>(s.degree);
+  const double lo = s.knots[p], hi = s.knots[s.control.size()];
+  std::vector<double> cuts{lo, hi};
+  for (std::size_t k = p + 1; k < s.control.size(); ++k) cuts.push_back(s.knots[k]);
+  for (const double t : through)
+    if (t > lo && t < hi) cuts.push_back(t);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
+// A SPLINE read from its groups: its control points (with their z) or, when
+// it has none, the curve through its fit points; the fit points'
+// parameters in `through`.
+struct SplineRead {
+  curves::Spline xy, z;  // z: the same spline over the control points' z as x
+  std::vector<double> through;
+  bool flat = true;  // every control point at the same z
+  double elevation = 0.0;
+};
+
+std::optional<SplineRead> ReadSpline(const Record& in, std::size_t body) {
+  SplineRead r;
+  r.xy.degree = static_cast<int>(At(in, 71, 3.0, body));
+  std::vector<Point2> zs, fit, fitZ;
+  for (std::size_t i = 0; i < body; ++i) {
+    const int code = in.Code(i);
+    if (code == 40) r.xy.knots.push_back(in.Number(i).value_or(0.0));
+    if (code == 41) r.xy.weights.push_back(in.Number(i).value_or(1.0));
+    if ((code == 10 || code == 11) && i + 1 < body && in.Code(i + 1) == code + 10) {
+      const Point2 p{in.Number(i).value_or(0.0), in.Number(i + 1).value_or(0.0)};
+      const double z =
+          i + 2 < body && in.Code(i + 2) == code + 20 ? in.Number(i + 2).value_or(0.0) : 0.0;
+      (code == 10 ? r.xy.control : fit).push_back(p);
+      (code == 10 ? zs : fitZ).push_back({z, 0.0});
+    }
+  }
+  if (r.xy.control.empty() && !fit.empty()) {
+    // The curve its fit points define.
+    std::vector<double> z;
+    for (const Point2& q : fitZ) z.push_back(q.x);
+    std::optional<FittedSpline> f = InterpolatingSpline(fit, z, r.xy.degree);
+    if (!f) return std::nullopt;
+    r.xy = std::move(f->spline);
+    r.through = std::move(f->at);
+    zs.clear();
+    for (const double w : f->controlZ) zs.push_back({w, 0.0});
+  }
+  if (!curves::IsWellFormed(r.xy)) return std::nullopt;
+  r.z = WithControl(r.xy, zs);
+  r.elevation = zs.empty() ? 0.0 : zs.front().x;
+  for (const Point2& q : zs) r.flat = r.flat && q.x == r.elevation;
+  return r;
+}
+
 void AddExtents(EntityContext& c, const std::vector<Point2>& points, int sense) {
   for (const Point2& p : points) c.extents.Add(sense < 0 ? -p.x : p.x, p.y);
 }
@@ -173,6 +233,24 @@ bool BentArc(const EntityContext& c, bool flipped, const curves::EllipseArc& arc
   return true;
 }
 
+bool BentSpline(const EntityContext& c, bool flipped, const curves::Spline& spline,
+                const std::vector<double>& through, std::vector<Point2>& images) {
+  if (!curves::IsWellFormed(spline)) return false;
+  const FlippedMap f(*c.map);
+  const curves::PlaneMap& map = flipped ? static_cast<const curves::PlaneMap&>(f) : *c.map;
+  const std::vector<double> cuts = CutsOf(spline, through);
+  const curves::CurvePoints points = [&spline](double t) { return curves::PointOf(spline, t); };
+  images.clear();
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    Expected<std::vector<Point2>, curves::CurveFailure> piece =
+        curves::ImageOfCurve(map, points, cuts[k], cuts[k + 1], c.tolerance);
+    if (!piece) return false;
+    Join(images, *piece);
+    if (images.size() > curves::kMostVertices) return false;
+  }
+  return true;
+}
+
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out) {
   const std::string_view type = in.Type();
@@ -181,9 +259,9 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
     return std::nullopt;
   const std::size_t body = in.BodyEnd();
   const int sense = Sense(in, body);
-  if (sense == 0) return EntityOutcome::NotTransformed;
   // LINE, ELLIPSE and SPLINE are in world coordinates; written with the
-  // extrusion +Z.
+  // extrusion +Z. (The others in a tilted plane do not come here.)
+  if (sense == 0 && type != "LINE" && type != "SPLINE") return EntityOutcome::NotTransformed;
   const bool ocs = type == "LWPOLYLINE" || type == "CIRCLE" || type == "ARC";
   const bool flipped = ocs && sense < 0;
   const FlippedMap f(*c.map);
@@ -194,7 +272,20 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
   Expected<std::vector<Point2>, curves::CurveFailure> r = std::vector<Point2>{};
   if (type == "LINE") {
     const double z0 = At(in, 30, 0.0, body), z1 = At(in, 31, 0.0, body);
-    if (z0 != z1) return EntityOutcome::NotTransformed;
+    if (z0 != z1) {
+      // A line that rises: z along the image of the segment.
+      const Point3 a{At(in, 10, 0.0, body), At(in, 20, 0.0, body), z0};
+      const Point3 b{At(in, 11, 0.0, body), At(in, 21, 0.0, body), z1};
+      const SpaceCurve segment = [&](double t) {
+        return Point3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+      };
+      std::vector<Point3> images;
+      if (!ImageInSpace(*c.map, segment, 0.0, 1.0, 1, c.tolerance, images))
+        return EntityOutcome::NoImage;
+      if (images.size() == 2) return std::nullopt;
+      Write3dPolyline(in, images, false, c, extents, out);
+      return EntityOutcome::Done;
+    }
     elevation = z0;
     r = curves::ImageOfSegment(map, {At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
                                {At(in, 11, 0.0, body), At(in, 21, 0.0, body)}, c.tolerance);
@@ -231,16 +322,26 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
     r = curves::ImageOfArc(map, arc, c.tolerance);
     if (r && sense < 0) std::reverse(r->begin(), r->end());
   } else if (type == "SPLINE") {
-    curves::Spline s;
-    s.degree = static_cast<int>(At(in, 71, 3.0, body));
-    for (std::size_t i = 0; i < body; ++i) {
-      if (in.Code(i) == 40) s.knots.push_back(in.Number(i).value_or(0.0));
-      if (in.Code(i) == 41) s.weights.push_back(in.Number(i).value_or(1.0));
-      if (in.Code(i) == 10 && i + 1 < body && in.Code(i + 1) == 20)
-        s.control.push_back({in.Number(i).value_or(0.0), in.Number(i + 1).value_or(0.0)});
+    const std::optional<SplineRead> read = ReadSpline(in, body);
+    if (!read) return EntityOutcome::NotTransformed;
+    if (!read->flat) {
+      // A spline that rises: z along the image of the curve.
+      const SpaceCurve curve = [&](double t) {
+        const Point2 p = curves::PointOf(read->xy, t);
+        return Point3{p.x, p.y, curves::PointOf(read->z, t).x};
+      };
+      const std::vector<double> cuts = CutsOf(read->xy, read->through);
+      std::vector<Point3> images;
+      for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+        if (!ImageInSpace(*c.map, curve, cuts[k], cuts[k + 1], 2, c.tolerance, images))
+          return EntityOutcome::NoImage;
+      Write3dPolyline(in, images, false, c, extents, out);
+      return EntityOutcome::Done;
     }
-    if (!curves::IsWellFormed(s)) return EntityOutcome::NotTransformed;
-    r = curves::ImageOfSpline(map, s, c.tolerance);
+    elevation = read->elevation;
+    std::vector<Point2> images;
+    if (!BentSpline(c, false, read->xy, read->through, images)) return EntityOutcome::NoImage;
+    r = std::move(images);
   } else {  // LWPOLYLINE
     struct Vertex {
       Point2 p;

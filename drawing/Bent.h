@@ -31,4 +31,10 @@ bool BentInterior(const EntityContext& c, bool flipped, Point2 a, Point2 b, doub
 bool BentArc(const EntityContext& c, bool flipped, const curves::EllipseArc& arc,
              std::vector<Point2>& images);
 
+// The image of a spline in the entity's OCS as a polyline, knot span by
+// knot span, each span cut again at `through` (the parameters of its fit
+// points, which become vertices); false when a point has no image.
+bool BentSpline(const EntityContext& c, bool flipped, const curves::Spline& spline,
+                const std::vector<double>& through, std::vector<Point2>& images);
+
 }  // namespace coordconv::drawing

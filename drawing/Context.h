@@ -54,6 +54,11 @@ struct EntityContext {
   Point2 pendingFrom, pendingTo, firstVertex;
   double pendingZ = 0.0, pendingZTo = 0.0, firstZ = 0.0;  // a 3-D polyline's
   bool haveFirst = false;
+  // A 2-D POLYLINE in a tilted plane, its VERTEX records written as those
+  // of a 3-D one: its extrusion, elevation and whether it is closed (and
+  // the segment from the last vertex as above).
+  bool tiltedPolyline = false, tiltedClosed = false;
+  double tiltX = 0.0, tiltY = 0.0, tiltZ = 1.0, tiltElevation = 0.0;
 };
 
 enum class EntityOutcome {

@@ -64,6 +64,11 @@ struct PassState {
   std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
   Refusals refused, noImage;
   std::uint64_t entities = 0;
+  // A pass that learns and writes at once holds the header back until the
+  // end: the header, and how many bytes came before it.
+  Record header;
+  bool haveHeader = false;
+  std::uint64_t headerAt = 0;
 };
 
 // The header with the extents and the handle seed of the image.
@@ -142,8 +147,10 @@ bool InPaperSpace(const Record& r) {
 }
 
 // One pass over the drawing; `writer` open on the output in the second.
+// `learn`: the first pass's part (the handles, the header's seed, the
+// dimensions' blocks); with a writer as well, the header is held in `s`.
 bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWriter* writer,
-          DrawingFailure& failure) {
+          DrawingFailure& failure, bool learn) {
   GroupReader reader;
   if (!reader.Open(request.input)) {
     failure.fault = reader.Failed() && reader.Failed()->fault == ReadFault::Binary
@@ -151,7 +158,7 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
                         : DrawingFault::CannotRead;
     return false;
   }
-  const bool writing = writer != nullptr;
+  const bool writing = writer != nullptr && !learn;
   Record in, out;
   std::string section;
   BlockRole block = BlockRole::Keep;
@@ -159,15 +166,27 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
   while (reader.Next(in)) {
     out.Clear();
     const std::string_view type = in.Type();
-    if (!writing)
+    bool hold = false;
+    if (learn)
       if (const std::string_view h = HandleOf(in); !h.empty())
         s.largestHandle = std::max(s.largestHandle, HexValue(h));
     if (type == "SECTION") {
       const std::size_t name = in.Find(2);
       section = name < in.Size() ? std::string(in.Value(name)) : std::string();
       if (section == "HEADER") {
-        if (!writing) ReadHeader(in, c, s);
-        RewriteHeader(in, c, s, writing, out);
+        if (learn) ReadHeader(in, c, s);
+        if (learn && writer) {
+          // New handles after the seed (the header's own group 5, which
+          // counts among the drawing's handles); checked against the
+          // others at the end.
+          c.nextHandle = s.handleSeed + 1;
+          s.header = in;
+          s.haveHeader = true;
+          s.headerAt = writer->Written();
+          hold = true;
+        } else {
+          RewriteHeader(in, c, s, writing, out);
+        }
       }
     } else if (type == "ENDSEC") {
       section.clear();
@@ -183,7 +202,7 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
         if (type == "VIEWPORT") FollowView(in, c, out);
       } else {
         const bool model = section == "ENTITIES";
-        if (model && type == "DIMENSION" && !writing) {
+        if (model && type == "DIMENSION" && learn) {
           const std::size_t name = in.Find(2);
           if (name < in.Size()) s.dimensionBlocks.emplace(in.Value(name));
         }
@@ -213,7 +232,7 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
     } else if (section == "OBJECTS" && type == "GEODATA") {
       s.refused.Add(in);
     }
-    if (writer) writer->Write(out.Size() > 0 ? out.AllBytes() : in.AllBytes());
+    if (writer && !hold) writer->Write(out.Size() > 0 ? out.AllBytes() : in.AllBytes());
   }
   if (const std::optional<ReadFailure>& f = reader.Failed()) {
     failure.fault = f->fault == ReadFault::CannotOpen ? DrawingFault::CannotRead
@@ -253,15 +272,80 @@ bool LooksLikeDxf(const std::string& path) {
   return false;
 }
 
+namespace {
+
+using Written = Expected<DrawingWritten, DrawingFailure>;
+
+// The drawing in one pass where it can be: the image of everything after
+// the header written into an anonymous file as it is read, then the header
+// with the new extents and seed, and the rest after it, into `part`. None
+// when the second pass is needed after all: model space has dimensions
+// (their blocks come first) or new handles after the seed could meet the
+// drawing's own.
+// When it returns none after a whole pass, `learned` says so and `s` and
+// `c` hold what the first of two passes would have found.
+std::optional<Written> OnePass(const DrawingRequest& request, const std::string& part, PassState& s,
+                               EntityContext& c, bool& learned) {
+  DrawingFailure failure;
+  ByteWriter body;
+  if (!body.OpenTemporary()) return std::nullopt;
+  if (!Pass(request, s, c, &body, failure, true)) {
+    // What the dimensions' blocks refuse is known only on the way round.
+    if (!s.dimensionBlocks.empty()) return std::nullopt;
+    return Written(Unexpected{failure});
+  }
+  // (Also when the temporary file could not hold it: a small temporary
+  // folder.)
+  if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed) ||
+      !body.Good()) {
+    learned = true;
+    return std::nullopt;
+  }
+  s.newSeed = c.handlesMade > 0 ? c.nextHandle + c.handlesMade : s.handleSeed;
+  ByteWriter writer;
+  if (!writer.Open(part)) return Written(Unexpected{Failed(DrawingFault::CannotWrite)});
+  bool copied = body.CopyTo(writer, 0, s.haveHeader ? s.headerAt : 0);
+  if (s.haveHeader) {
+    Record header;
+    RewriteHeader(s.header, c, s, true, header);
+    writer.Write(header.AllBytes());
+  }
+  copied = copied && body.CopyTo(writer, s.haveHeader ? s.headerAt : 0, body.Written());
+  const bool closed = writer.Close();
+  body.Close();
+  if (!copied || !closed) {
+    std::remove(part.c_str());
+    return Written(Unexpected{Failed(DrawingFault::CannotWrite)});
+  }
+  if (std::rename(part.c_str(), request.output.c_str()) != 0) {
+    std::remove(part.c_str());
+    return Written(Unexpected{Failed(DrawingFault::CannotWrite)});
+  }
+  return Written(DrawingWritten{s.entities, c.handlesMade});
+}
+
+}  // namespace
+
 Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& request) {
+  // Into a file: one pass where it can be. (A FIFO or a device is written
+  // from start to end, after a first pass that finds the header's values.)
   DrawingFailure failure;
   EntityContext context;
   context.map = request.map;
   context.tolerance = request.tolerance;
   const std::optional<Jacobian> j = request.map->JacobianAt({0.0, 0.0});
   if (j) context.linear = *j;
+  const EntityContext fresh = context;
   PassState state;
-  if (!Pass(request, state, context, nullptr, failure)) return Unexpected{failure};
+  bool learned = false;
+  if (const std::string part = TemporaryPathOf(request.output); part != request.output)
+    if (std::optional<Written> done = OnePass(request, part, state, context, learned))
+      return std::move(*done);
+  if (!learned) {
+    state = PassState{};
+    context = fresh;
+    if (!Pass(request, state, context, nullptr, failure, true)) return Unexpected{failure};
+  }
   // The blocks of model space's dimensions come before the dimensions: when
   // there are any, the first pass again with their names, so that what
   // they refuse and the handles they need are known before anything is
@@ -274,7 +358,7 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
     context.map = request.map;
     context.tolerance = request.tolerance;
     if (j) context.linear = *j;
-    if (!Pass(request, again, context, nullptr, failure)) return Unexpected{failure};
+    if (!Pass(request, again, context, nullptr, failure, true)) return Unexpected{failure};
     state = std::move(again);
   }
 
@@ -301,7 +385,7 @@ Expected<DrawingWritten, DrawingFailure> TransformDrawing(const DrawingRequest& 
   ByteWriter writer;
   if (!writer.Open(part)) return Unexpected{Failed(DrawingFault::CannotWrite)};
   const std::uint64_t made = context.handlesMade;
-  const bool passed = Pass(request, written, second, &writer, failure);
+  const bool passed = Pass(request, written, second, &writer, failure, false);
   const bool closed = writer.Close();
   if (!passed || !closed) {
     if (!stream) std::remove(part.c_str());

@@ -11,6 +11,7 @@
 #include "drawing/EntityMap.h"
 #include "drawing/Hatch.h"
 #include "drawing/MLeader.h"
+#include "drawing/Tilted.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -633,6 +634,8 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
   if (!kind) return EntityOutcome::NotTransformed;
   const std::size_t body = in.BodyEnd();
   const std::string_view type = in.Type();
+  if (c.tiltedPolyline || ExtrusionSense(in, body) == 0)  // tilted: 3-D polylines
+    if (const std::optional<EntityOutcome> t = TiltedEntity(in, c, extents, out)) return *t;
   if (c.map->Class() == MapClass::General && type != "SEQEND") {
     // Lines and curves bend; the rest turn and scale as the map does at
     // their first point.

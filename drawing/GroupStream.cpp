@@ -1,5 +1,6 @@
 #include "drawing/GroupStream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,38 @@ std::string_view WithoutEnding(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
+}
+
+// The first '\n' in [p, end), or none. DXF lines are short: a byte at a
+// time first, memchr for the rest of a long one.
+const char* NextNewline(const char* p, const char* end) {
+  const char* const shortEnd = end - p > 16 ? p + 16 : end;
+  for (; p < shortEnd; ++p)
+    if (*p == '\n') return p;
+  return p < end ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))
+                 : nullptr;
+}
+
+// A group code: digits with spaces around them and the line's ending; false
+// for anything else.
+bool ParseCode(std::string_view line, int& code) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  const char* digits = p;
+  bool negative = false;
+  if (p < end && *p == '-') {
+    negative = true;
+    ++p;
+    digits = p;
+  }
+  int v = 0;
+  while (p < end && *p >= '0' && *p <= '9' && p - digits < 9) v = v * 10 + (*p++ - '0');
+  if (p == digits) return false;
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+  if (p != end) return false;
+  code = negative ? -v : v;
+  return true;
 }
 
 }  // namespace
@@ -192,12 +225,10 @@ bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_v
   for (;;) {
     const char* base = buffer_.data();
     if (!first) {
-      first = static_cast<const char*>(std::memchr(base + searched, '\n', filled_ - searched));
+      first = NextNewline(base + searched, base + filled_);
       if (first) searched = static_cast<std::size_t>(first - base) + 1;
     }
-    const char* second =
-        first ? static_cast<const char*>(std::memchr(base + searched, '\n', filled_ - searched))
-              : nullptr;
+    const char* second = first ? NextNewline(base + searched, base + filled_) : nullptr;
     if (second || (eof_ && first && searched < filled_)) {
       const std::size_t a = static_cast<std::size_t>(first - base) + 1;
       const std::size_t b = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
@@ -228,10 +259,12 @@ bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_v
     if (first) first -= moved;
     searched -= moved;
   }
-  std::string_view digits = Trimmed(codeLine);
-  if (lineNumber_ == 2 && digits.substr(0, 3) == "\xEF\xBB\xBF") digits.remove_prefix(3);
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+  std::string_view digits = codeLine;
+  if (lineNumber_ == 2) {
+    digits = Trimmed(digits);
+    if (digits.substr(0, 3) == "\xEF\xBB\xBF") digits.remove_prefix(3);
+  }
+  if (!ParseCode(digits, code)) {
     --lineNumber_;
     Fail(ReadFault::BadCode);
     return false;
@@ -271,7 +304,32 @@ bool ByteWriter::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
+bool ByteWriter::OpenTemporary() {
+  file_ = std::tmpfile();
+  buffer_.reserve(kWriteBuffer);
+  return file_ != nullptr;
+}
+
+bool ByteWriter::CopyTo(ByteWriter& out, std::uint64_t from, std::uint64_t to) {
+  if (!file_ || failed_) return false;
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    failed_ = true;
+  buffer_.clear();
+  if (failed_ || std::fflush(file_) != 0 || to < from ||
+      std::fseek(file_, static_cast<long>(from), SEEK_SET) != 0)
+    return false;
+  std::vector<char> chunk(kWriteBuffer);
+  for (std::uint64_t left = to - from; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+    if (std::fread(chunk.data(), 1, n, file_) != n) return false;
+    out.Write(std::string_view(chunk.data(), n));
+    left -= n;
+  }
+  return std::fseek(file_, 0, SEEK_END) == 0;
+}
+
 void ByteWriter::Write(std::string_view bytes) {
+  written_ += bytes.size();
   if (!file_) return;
   if (buffer_.size() + bytes.size() > kWriteBuffer) {
     if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())

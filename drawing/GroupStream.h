@@ -135,7 +135,15 @@ class ByteWriter {
   ~ByteWriter();
   // No file: the bytes are counted and dropped.
   bool Open(const std::string& path);
+  // An anonymous temporary file, gone when it is closed or the program
+  // ends, however it ends.
+  bool OpenTemporary();
   void Write(std::string_view bytes);
+  // The bytes written so far, and whether all of them reached the file.
+  std::uint64_t Written() const { return written_; }
+  bool Good() const { return file_ && !failed_; }
+  // The bytes [from, to) written so far, written again into `out`.
+  bool CopyTo(ByteWriter& out, std::uint64_t from, std::uint64_t to);
   // Flushes and closes; false when anything failed to be written.
   bool Close();
 
@@ -143,6 +151,7 @@ class ByteWriter {
   std::FILE* file_ = nullptr;
   std::string buffer_;
   bool failed_ = false;
+  std::uint64_t written_ = 0;
 };
 
 // A handle: hexadecimal, upper case, no leading zeros.

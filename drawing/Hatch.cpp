@@ -8,6 +8,7 @@
 
 #include "curves/Curves.h"
 #include "drawing/Bent.h"
+#include "drawing/SplineFit.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -235,11 +236,65 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
   return EntityOutcome::Done;
 }
 
+// A spline edge from `i` (its degree, group 94) on, as the polyline of its
+// image: through its control points, or when it has none through the
+// curve its fit points define. The number of its groups; 0 when they are
+// not in order or it has no image.
+std::size_t SplineEdge(const Record& in, std::size_t i, const EntityContext& c, bool flipped,
+                       std::vector<Point2>& images) {
+  const std::size_t from = i;
+  auto at = [&](std::size_t k) { return k < in.Size() ? in.Number(k).value_or(0.0) : 0.0; };
+  auto expect = [&](std::size_t k, int code) { return k < in.Size() && in.Code(k) == code; };
+  if (!expect(i, 94) || !expect(i + 1, 73) || !expect(i + 2, 74) || !expect(i + 3, 95) ||
+      !expect(i + 4, 96))
+    return 0;
+  curves::Spline s;
+  s.degree = static_cast<int>(at(i));
+  const bool rational = at(i + 1) != 0.0;
+  const long long knots = static_cast<long long>(at(i + 3));
+  const long long control = static_cast<long long>(at(i + 4));
+  i += 5;
+  for (long long k = 0; k < knots; ++k, ++i) {
+    if (!expect(i, 40)) return 0;
+    s.knots.push_back(at(i));
+  }
+  for (long long k = 0; k < control; ++k) {
+    if (!expect(i, 10) || !expect(i + 1, 20)) return 0;
+    s.control.push_back({at(i), at(i + 1)});
+    i += 2;
+    if (expect(i, 42)) {
+      if (rational) s.weights.push_back(at(i));
+      ++i;
+    }
+  }
+  std::vector<Point2> fit;
+  if (expect(i, 97)) {
+    const long long n = static_cast<long long>(at(i));
+    ++i;
+    for (long long k = 0; k < n; ++k) {
+      if (!expect(i, 11) || !expect(i + 1, 21)) return 0;
+      fit.push_back({at(i), at(i + 1)});
+      i += 2;
+    }
+    for (const int code : {12, 13})
+      if (expect(i, code) && expect(i + 1, code + 10)) i += 2;
+  }
+  std::vector<double> through;
+  if (s.control.empty()) {
+    std::optional<FittedSpline> f = InterpolatingSpline(fit, {}, s.degree);
+    if (!f) return 0;
+    s = std::move(f->spline);
+    through = std::move(f->at);
+  }
+  if (!BentSpline(c, flipped, s, through, images)) return 0;
+  return i - from;
+}
+
 // The boundary paths of a HATCH under a map that bends lines, each written
 // as a polyline path through the images of its vertices and of points of
 // its edges, within the tolerance; `i` at the first path, left past the
 // last; arcs run as their loop does, whichever way they turn. False when a
-// path holds what is not drawn so (a spline edge) or has no image.
+// path holds what is not drawn so or has no image.
 bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, EntityContext& c,
                bool extents, Record& out) {
   const std::string_view end = in.LineEnd();
@@ -316,6 +371,10 @@ bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, 
           if (!BentArc(c, flipped, arc, piece)) return false;
           if (!forward) std::reverse(piece.begin(), piece.end());
           i += circular ? 7 : 9;
+        } else if (type == 4) {
+          const std::size_t used = SplineEdge(in, i + 1, c, flipped, piece);
+          if (used == 0) return false;
+          i += 1 + used;
         } else {
           return false;
         }

@@ -11,7 +11,7 @@ namespace coordconv::drawing {
 // The image of the HATCH `in` (in the OCS that `m` sees) appended to `out`.
 // Each boundary loop's edges run end to start in its order, a mirror's too.
 // What the affine image cannot hold exactly (a bulge) becomes polylines
-// within the tolerance; NotTransformed for spline edges that would have to.
+// within the tolerance, spline edges among them.
 EntityOutcome TransformHatch(const Record& in, const EntityMap& m, EntityContext& c, bool extents,
                              Record& out);
 

@@ -8,8 +8,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "curves/PlaneMap.h"
 #include "drawing/Drawing.h"
@@ -174,6 +177,61 @@ TEST(GroupStream, IdentityMapWritesTheDrawingBackByteForByte) {
   }
 }
 
+// A map that bends lines: X = x + 0.01 x y, Y = y.
+class Bending : public curves::PlaneMap {
+ public:
+  std::optional<curves::Point2> Apply(curves::Point2 p) const override {
+    return curves::Point2{p.x + 0.01 * p.x * p.y, p.y};
+  }
+  std::optional<Jacobian> JacobianAt(curves::Point2 p) const override {
+    return Jacobian{1.0 + 0.01 * p.y, 0.01 * p.x, 0.0, 1.0};
+  }
+  MapClass Class() const override { return MapClass::General; }
+  int Orientation() const override { return 1; }
+};
+
+// Into a file the drawing is written in one pass; into a FIFO, which is
+// written from start to end, in two. Both give the same bytes, the header's
+// extents and seed among them, also when the image makes new entities (the
+// line rises: a 3-D polyline, its vertices with new handles).
+TEST(GroupStream, OnePassAndTwoPassesWriteTheSameBytes) {
+  QTemporaryDir dir;
+  const Identity identity;
+  const Bending bending;
+  std::string rising = Fixture("\n");
+  const std::string flat = " 31\n0.0\n1001";
+  ASSERT_NE(rising.find(flat), std::string::npos);
+  rising.replace(rising.find(flat), flat.size(), " 31\n5.0\n1001");
+  const std::string in = dir.filePath("in.dxf").toStdString();
+  const std::string file = dir.filePath("out.dxf").toStdString();
+  const std::string fifo = dir.filePath("out.fifo").toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const curves::PlaneMap* map;
+    std::string drawing;
+    bool madeEntities;
+  } const cases[] = {{&identity, Fixture("\n"), false}, {&bending, rising, true}};
+  for (const Case& c : cases) {
+    Spit(in, c.drawing);
+    DrawingRequest request;
+    request.input = in;
+    request.map = c.map;
+    request.output = file;
+    const auto one = TransformDrawing(request);
+    ASSERT_TRUE(one);
+    std::string streamed;
+    std::thread reader([&] { streamed = Slurp(fifo); });
+    request.output = fifo;
+    const auto two = TransformDrawing(request);
+    reader.join();
+    ASSERT_TRUE(two);
+    EXPECT_EQ(one->made, two->made);
+    EXPECT_EQ(one->made > 0, c.madeEntities);
+    EXPECT_EQ(Slurp(file), streamed);
+    EXPECT_EQ(Slurp(file).find("$HANDSEED\n  5\nFF\n") == std::string::npos, c.madeEntities);
+  }
+}
+
 TEST(GroupStream, RefusedFiles) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("bad.dxf").toStdString();
@@ -184,6 +242,9 @@ TEST(GroupStream, RefusedFiles) {
       {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest", ReadFault::Binary},
       {"  0\nSECTION\nten\nvalue\n", ReadFault::BadCode},
       {"  0\nSECTION\n  2\n", ReadFault::Truncated},
+      {"  0\nSECTION\n 1 0\nvalue\n", ReadFault::BadCode},
+      {"  0\nSECTION\n+2\nvalue\n", ReadFault::BadCode},
+      {"  0\nSECTION\n 12345678901\nvalue\n", ReadFault::BadCode},
   };
   for (const Case& c : cases) {
     Spit(path, c.bytes);
