@@ -54,8 +54,8 @@ int main(int argc, char* argv[]) {
   }
   QTemporaryDir cache;
   qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-  coordconv::exchange::UseModuleFile(QStringLiteral(COORDCONV_BINARY_DIR
-                                                    "/libcoordconv2d-exchange.so"));
+  coordconv::exchange::UseModuleFile(
+      QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so"));
   coordconv::ControlPointsSession session;
   coordconv::QtWindowing windowing;
   coordconv::ScanWindow w(session, windowing);

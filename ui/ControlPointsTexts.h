@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "adjust/Solution.h"
 #include "adjust/ControlBlock.h"
+#include "adjust/Solution.h"
 
 namespace coordconv::points_texts {
 

@@ -93,8 +93,8 @@ TEST_F(MainWindowTest, FocusStartsOnTheInputButtonAndFollowsTheButtons) {
                                 QStringLiteral("Command4"), QStringLiteral("Command5"),
                                 QStringLiteral("Command6"), QStringLiteral("Command10"),
                                 QStringLiteral("Command11"), QStringLiteral("Command12"),
-                                QStringLiteral("Command7"),
-                                QStringLiteral("Command8"), QStringLiteral("Command9")}));
+                                QStringLiteral("Command7"), QStringLiteral("Command8"),
+                                QStringLiteral("Command9")}));
 }
 
 TEST(MainWindowLoadTest, ClearsTheFlagsOfTheRun) {
