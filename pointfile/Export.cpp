@@ -7,6 +7,8 @@
 
 #include "adjust/CommonForm.h"
 #include "adjust/Model.h"
+#include "adjust/ModelRegistry.h"
+#include "adjust/TransformModel.h"
 
 namespace coordconv::pointfile {
 namespace {
@@ -93,6 +95,13 @@ Horner PolynomialHorner(const Transformation& g) {
   return h;
 }
 
+// The models by what they are, not by name: a polynomial has no common
+// form and no denominator; the bilinear is the common form that bends lines.
+bool IsPolynomial(const TransformModel& m) { return !m.HasCommonForm() && !m.Layout().denominator; }
+bool IsBilinear(const TransformModel& m) {
+  return m.HasCommonForm() && m.Class() == MapClass::General;
+}
+
 }  // namespace
 
 std::string SeventeenDigits(double value) {
@@ -107,10 +116,11 @@ std::string ExportTransformation(const PlaneTransform& t, ExportFormat format) {
   const auto& B = t.B;
   switch (format) {
     case ExportFormat::Proj:
-      if (t.general &&
-          (t.general->model == Model::Polynomial2 || t.general->model == Model::Polynomial3))
+      // A polynomial in reduced, scaled coordinates, or the common form
+      // with its x y term, as PROJ's horner; a linear map as its affine.
+      if (t.general && IsPolynomial(ModelOf(t.general->model)))
         return HornerText(PolynomialHorner(*t.general));
-      if (t.general ? t.general->model == Model::Bilinear : (A[3] != 0.0 || B[3] != 0.0)) {
+      if (t.general ? IsBilinear(ModelOf(t.general->model)) : (A[3] != 0.0 || B[3] != 0.0)) {
         if (!t.general) return HornerText(BilinearHorner(A, B, t.startX, t.startY));
         const Transformation& g = *t.general;
         const CommonForm a{g.A[0], g.A[1], g.A[2], g.A[3]}, b{g.B[0], g.B[1], g.B[2], g.B[3]};

@@ -25,7 +25,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QFile>
+#include <QSortFilterProxyModel>
+#include <QTest>
+
+#include "adjust/ControlBlock.h"
 #include "state/ProgramState.h"
+#include "tests/support/TestFiles.h"
+#include "ui/ControlPointsTable.h"
+#include "ui/ControlPointsWindow.h"
 #include "ui/Form1.h"
 #include "ui/QtWindowing.h"
 
@@ -300,6 +308,38 @@ class MainWindowTest : public ::testing::Test {
   QtWindowing windowing;
   std::unique_ptr<Form1> form1;
   int ends = 0;
+};
+
+// The control-points window opened through the main window's button on a
+// copy of the far-point example, active; Cell finds a point's cell in the
+// window's sorted table.
+class FarPointWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    farPoint = dir.filePath(QStringLiteral("far-point.txt"));
+    ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("examples/far-point.txt")), farPoint));
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(farPoint));
+    Button("Command10").click();
+    ASSERT_TRUE(script.Done());
+    window = form1->ControlPointsWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+
+  QModelIndex Cell(std::int32_t id, int column) const {
+    const auto index = FindControlPoint(window->Session().Block(), id);
+    EXPECT_TRUE(index.has_value()) << id;
+    return window->SortedPoints().mapFromSource(
+        window->PointsModel().index(static_cast<int>(index.value_or(0)), column));
+  }
+
+  QTemporaryDir dir;
+  QString farPoint;
+  ControlPointsWindow* window = nullptr;
 };
 
 }  // namespace coordconv::testing

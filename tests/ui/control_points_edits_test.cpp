@@ -69,30 +69,8 @@ TEST(TypedNumbersTest, AreReadOrRefusedWithTheirFault) {
   }
 }
 
-class ControlPointsEditsTest : public testing::MainWindowTest {
+class ControlPointsEditsTest : public testing::FarPointWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    farPoint = dir.filePath(QStringLiteral("far-point.txt"));
-    ASSERT_TRUE(
-        QFile::copy(testing::SourcePath(QStringLiteral("examples/far-point.txt")), farPoint));
-    DialogScript script;
-    script.Then(DialogScript::ChooseFile(farPoint));
-    Button("Command10").click();
-    ASSERT_TRUE(script.Done());
-    window = form1->ControlPointsWindow();
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  }
-
-  QModelIndex Cell(std::int32_t id, int column) const {
-    const auto index = FindControlPoint(window->Session().Block(), id);
-    EXPECT_TRUE(index.has_value()) << id;
-    return window->SortedPoints().mapFromSource(
-        window->PointsModel().index(static_cast<int>(index.value_or(0)), column));
-  }
   bool Type(std::int32_t id, int column, const QString& text) {
     return window->Table().model()->setData(Cell(id, column), text, Qt::EditRole);
   }
@@ -114,10 +92,6 @@ class ControlPointsEditsTest : public testing::MainWindowTest {
     ASSERT_TRUE(Type(105, Column::kMeasuredX, QStringLiteral("1517,5")));
     ASSERT_TRUE(window->Session().IsModified());
   }
-
-  QTemporaryDir dir;
-  QString farPoint;
-  ControlPointsWindow* window = nullptr;
 };
 
 TEST_F(ControlPointsEditsTest, IdentifiersAndCoordinatesAreEditedInTheTableAndUndone) {

@@ -43,30 +43,8 @@ using Column = ControlPointsModel::Column;
 
 constexpr std::int32_t kFarPoint = 500;
 
-class ControlPointsViewTest : public testing::MainWindowTest {
+class ControlPointsViewTest : public testing::FarPointWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    farPoint = dir.filePath(QStringLiteral("far-point.txt"));
-    ASSERT_TRUE(
-        QFile::copy(testing::SourcePath(QStringLiteral("examples/far-point.txt")), farPoint));
-    DialogScript script;
-    script.Then(DialogScript::ChooseFile(farPoint));
-    Button("Command10").click();
-    ASSERT_TRUE(script.Done());
-    window = form1->ControlPointsWindow();
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  }
-
-  QModelIndex Cell(std::int32_t id, int column) const {
-    const auto index = FindControlPoint(window->Session().Block(), id);
-    EXPECT_TRUE(index.has_value()) << id;
-    return window->SortedPoints().mapFromSource(
-        window->PointsModel().index(static_cast<int>(index.value_or(0)), column));
-  }
   QString Shown(std::int32_t id, int column) const {
     return Cell(id, column).data(Qt::DisplayRole).toString();
   }
@@ -81,10 +59,6 @@ class ControlPointsViewTest : public testing::MainWindowTest {
     window->SigmaField().setText(text);
     QTest::keyClick(&window->SigmaField(), Qt::Key_Return);
   }
-
-  QTemporaryDir dir;
-  QString farPoint;
-  ControlPointsWindow* window = nullptr;
 };
 
 // At the size the window takes on a 1024×768 screen, and at the least it
