@@ -19,10 +19,22 @@ struct Extents {
   void Add(double x, double y);
 };
 
-// A dimension's measurement before and after the map, for the text of its
-// block.
+// How a dimension's text shows its measurement, from its style and
+// overrides: the rounding step (none when 0), the decimals (-1: as the
+// text has them), whether trailing zeros are dropped, and for an angle
+// whether it is in degrees, minutes and seconds.
+struct MeasurementFormat {
+  double rounding = 0.0;
+  int decimals = -1;
+  bool dropZeros = false;
+  bool sexagesimal = false;
+};
+
+// A dimension's measurement before and after the map, in the units its
+// text shows it in, for the text of its block.
 struct DimensionText {
   double before = 0.0, after = 0.0;
+  MeasurementFormat format;
 };
 
 // What one pass over a drawing keeps between records.

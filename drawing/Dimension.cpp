@@ -84,6 +84,166 @@ double Measure(long long kind, const DefinitionPoints& d, double degrees, bool a
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// Whether a number shown to within `unit` (its last digit's, or a
+// rounding step) shows `measured`.
+bool Shows(double shown, double unit, double measured) {
+  return std::abs(shown - measured) <= 0.5 * unit * (1.0 + 1e-9) + 1e-12 * measured;
+}
+
+// A number of a text: digits, perhaps one separator and more digits.
+struct Decimal {
+  double value = 0.0;
+  std::size_t decimals = 0;
+  char separator = 0;
+};
+
+// The number at `i` (a digit), `i` moved past it; none when it does not
+// read as one.
+std::optional<Decimal> ReadDecimal(std::string_view text, std::size_t& i) {
+  const std::size_t begin = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  Decimal n;
+  if (i + 1 < text.size() && (text[i] == '.' || text[i] == ',') && IsDigit(text[i + 1])) {
+    n.separator = text[i];
+    const std::size_t point = i++;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    n.decimals = i - point - 1;
+  }
+  std::string number(text.substr(begin, i - begin));
+  if (n.separator) number[number.find(n.separator)] = '.';
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n.value);
+  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return n;
+}
+
+// An angle in degrees, minutes and seconds: 45%%d30'15.5" (the degree
+// sign also as °, in UTF-8 or Windows-1253, as \U+00B0 or as d), the
+// minutes and seconds perhaps left out.
+struct Sexagesimal {
+  double value = 0.0;  // degrees
+  double unit = 1.0;   // of its last part, in degrees
+  int parts = 1;
+  std::size_t secondDecimals = 0;
+  char separator = '.';
+  std::size_t minuteWidth = 0, secondWidth = 0;  // digits before the separator
+  std::string_view sign;                         // the degree sign as written
+  std::size_t end = 0;
+};
+
+std::size_t DigitsAt(std::string_view text, std::size_t i) {
+  std::size_t n = 0;
+  while (i + n < text.size() && IsDigit(text[i + n])) ++n;
+  return n;
+}
+
+std::optional<Sexagesimal> ReadSexagesimal(std::string_view text, std::size_t i) {
+  Sexagesimal d;
+  const std::size_t degrees = DigitsAt(text, i);
+  double value = 0.0;
+  std::from_chars(text.data() + i, text.data() + i + degrees, value);
+  i += degrees;
+  std::size_t mark = 0;
+  for (const std::string_view sign :
+       {"%%d", "%%D", "\xC2\xB0", "\\U+00B0", "\\U+00b0", "\xB0", "d"})
+    if (text.substr(i, sign.size()) == sign) {
+      mark = sign.size();
+      break;
+    }
+  if (mark == 0) return std::nullopt;
+  d.sign = text.substr(i, mark);
+  i += mark;
+  d.value = value;
+  d.end = i;
+  const std::size_t minutes = DigitsAt(text, i);
+  if (minutes == 0 || i + minutes >= text.size() || text[i + minutes] != '\'') return d;
+  double m = 0.0;
+  std::from_chars(text.data() + i, text.data() + i + minutes, m);
+  d.value += m / 60.0;
+  d.unit = 1.0 / 60.0;
+  d.parts = 2;
+  d.minuteWidth = minutes;
+  i += minutes + 1;
+  d.end = i;
+  const std::size_t seconds = DigitsAt(text, i);
+  if (seconds == 0) return d;
+  std::size_t j = i + seconds, decimals = 0;
+  char separator = '.';
+  if (j + 1 < text.size() && (text[j] == '.' || text[j] == ',') && IsDigit(text[j + 1])) {
+    separator = text[j];
+    decimals = DigitsAt(text, j + 1);
+    j += 1 + decimals;
+  }
+  if (j >= text.size() || text[j] != '"') return d;
+  std::string number(text.substr(i, j - i));
+  if (decimals) number[seconds] = '.';
+  double s = 0.0;
+  std::from_chars(number.data(), number.data() + number.size(), s);
+  d.value += s / 3600.0;
+  d.unit = std::pow(10.0, -static_cast<double>(decimals)) / 3600.0;
+  d.parts = 3;
+  d.secondDecimals = decimals;
+  d.separator = separator;
+  d.secondWidth = seconds;
+  d.end = j + 1;
+  return d;
+}
+
+std::string Padded(long long v, std::size_t width) {
+  std::string s = std::to_string(v);
+  if (s.size() < width) s.insert(0, width - s.size(), '0');
+  return s;
+}
+
+// `degrees` written as the angle `d` was: its parts, its degree sign, the
+// widths of its minutes and seconds, the decimals of its seconds.
+std::string WrittenAgain(const Sexagesimal& d, double degrees) {
+  long long per = 1;
+  for (std::size_t k = 0; k < d.secondDecimals; ++k) per *= 10;
+  const long long units = std::llround(degrees / d.unit);
+  const std::string sign(d.sign);
+  if (d.parts == 1) return std::to_string(units) + sign;
+  if (d.parts == 2)
+    return std::to_string(units / 60) + sign + Padded(units % 60, d.minuteWidth) + "'";
+  const long long seconds = units % (60 * per);
+  std::string out = std::to_string(units / (3600 * per)) + sign +
+                    Padded(units / (60 * per) % 60, d.minuteWidth) + "'" +
+                    Padded(seconds / per, d.secondWidth);
+  if (d.secondDecimals) out += d.separator + Padded(seconds % per, d.secondDecimals);
+  return out + "\"";
+}
+
+// A dimension variable of a style, or of an override, set from group i.
+void Set(DimensionStyle& style, int code, const Record& r, std::size_t i) {
+  const std::optional<double> v = r.Number(i);
+  if (!v) return;
+  const int n = static_cast<int>(*v);
+  switch (code) {
+    case 144:
+      style.linearScale = std::abs(*v);
+      break;
+    case 45:
+      style.rounding = std::abs(*v);
+      break;
+    case 271:
+      style.decimals = n;
+      break;
+    case 179:
+      style.angleDecimals = n;
+      break;
+    case 78:
+      style.zeros = n;
+      break;
+    case 79:
+      style.angleZeros = n;
+      break;
+    case 275:
+      style.angleUnit = n;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 std::optional<DimensionText> Measurements(const Record& in, std::size_t body, const EntityMap& m,
@@ -126,6 +286,12 @@ std::optional<DimensionText> Measurements(const Record& in, std::size_t body, co
 }
 
 std::optional<std::string> Remeasured(std::string_view text, double before, double after) {
+  return Remeasured(text, DimensionText{before, after, {}});
+}
+
+std::optional<std::string> Remeasured(std::string_view text, const DimensionText& shown) {
+  const double before = std::abs(shown.before), after = std::abs(shown.after);
+  const MeasurementFormat& format = shown.format;
   std::size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
@@ -143,31 +309,40 @@ std::optional<std::string> Remeasured(std::string_view text, double before, doub
       ++i;
       continue;
     }
-    // A number: digits, perhaps one separator and more digits.
     const std::size_t begin = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    char separator = 0;
-    std::size_t decimals = 0;
-    if (i + 1 < text.size() && (text[i] == '.' || text[i] == ',') && IsDigit(text[i + 1])) {
-      separator = text[i];
-      const std::size_t point = i++;
+    if (format.sexagesimal) {
+      const std::optional<Sexagesimal> d = ReadSexagesimal(text, i);
+      if (d && Shows(d->value, d->unit, before)) {
+        std::string result(text.substr(0, begin));
+        result += WrittenAgain(*d, after);
+        result += text.substr(d->end);
+        return result;
+      }
       while (i < text.size() && IsDigit(text[i])) ++i;
-      decimals = i - point - 1;
-    }
-    std::string number(text.substr(begin, i - begin));
-    if (separator) number[number.find(separator)] = '.';
-    double shown = 0.0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), shown);
-    if (ec != std::errc() || end != number.data() + number.size()) continue;
-    const double half = 0.5 * std::pow(10.0, -static_cast<double>(decimals));
-    if (std::abs(shown - std::abs(before)) > half * (1.0 + 1e-9) + 1e-12 * std::abs(before))
       continue;
+    }
+    const std::optional<Decimal> n = ReadDecimal(text, i);
+    if (!n) continue;
+    const double unit = std::pow(10.0, -static_cast<double>(n->decimals));
+    if (!Shows(n->value, std::max(unit, format.rounding), before)) continue;
+    // Rounded to the style's step; with trailing zeros dropped (when the
+    // text shows none), to the style's decimals.
+    const double value =
+        format.rounding > 0.0 ? std::round(after / format.rounding) * format.rounding : after;
+    const bool drop = format.dropZeros && !(n->decimals > 0 && text[i - 1] == '0');
+    int decimals = static_cast<int>(n->decimals);
+    if (drop && format.decimals > decimals) decimals = format.decimals;
     char buffer[64];
-    const auto [last, e2] = std::to_chars(buffer, buffer + sizeof buffer, std::abs(after),
-                                          std::chars_format::fixed, static_cast<int>(decimals));
+    const auto [last, e2] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (e2 != std::errc()) return std::nullopt;
     std::string written(buffer, last);
-    if (separator) written[written.find('.')] = separator;
+    if (drop && written.find('.') != std::string::npos) {
+      while (written.back() == '0') written.pop_back();
+      if (written.back() == '.') written.pop_back();
+    }
+    if (n->separator && written.find('.') != std::string::npos)
+      written[written.find('.')] = n->separator;
     std::string result(text.substr(0, begin));
     result += written;
     result += text.substr(i);
@@ -176,30 +351,52 @@ std::optional<std::string> Remeasured(std::string_view text, double before, doub
   return std::nullopt;
 }
 
-void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors) {
-  const std::size_t body = r.BodyEnd(), name = r.Find(2), factor = r.Find(144);
+void NoteDimensionStyle(const Record& r, DimensionStyles& styles) {
+  const std::size_t body = r.BodyEnd(), name = r.Find(2);
   if (name >= body) return;
-  factors[std::string(r.Value(name))] =
-      factor < body ? std::abs(r.Number(factor).value_or(1.0)) : 1.0;
+  DimensionStyle style;
+  for (std::size_t i = 0; i < body; ++i) Set(style, r.Code(i), r, i);
+  styles[std::string(r.Value(name))] = style;
 }
 
-double LengthFactor(const Record& in, const std::map<std::string, double>& factors) {
-  const std::size_t body = in.BodyEnd(), f = in.Find(70), style = in.Find(3);
+DimensionText ShownMeasurement(const Record& in, const DimensionStyles& styles,
+                               const DimensionText& measured) {
+  const std::size_t body = in.BodyEnd(), f = in.Find(70), name = in.Find(3);
   const long long kind = f < body ? in.Integer(f).value_or(0) & 7 : 0;
-  if (kind == 2 || kind == 5) return 180.0 / std::numbers::pi;
-  // An override: 1070 144 and its value in 1040, within DSTYLE's braces.
+  const auto named =
+      styles.find(std::string(name < body ? in.Value(name) : std::string_view("Standard")));
+  DimensionStyle style = named != styles.end() ? named->second : DimensionStyle{};
+  // Its overrides: pairs of 1070 (the variable's code) and its value,
+  // within DSTYLE's braces.
   bool overrides = false;
   for (std::size_t i = body; i < in.Size(); ++i) {
     const int code = in.Code(i);
     if (code == 1001) overrides = false;
     if (code == 1000 && in.Value(i) == "DSTYLE") overrides = true;
-    if (overrides && code == 1070 && in.Integer(i) == 144 && i + 1 < in.Size() &&
-        in.Code(i + 1) == 1040)
-      return std::abs(in.Number(i + 1).value_or(1.0));
+    if (overrides && code == 1070 && i + 1 < in.Size() &&
+        (in.Code(i + 1) == 1040 || in.Code(i + 1) == 1070)) {
+      Set(style, static_cast<int>(in.Integer(i).value_or(0)), in, i + 1);
+      ++i;
+    }
   }
-  const auto named =
-      factors.find(std::string(style < body ? in.Value(style) : std::string_view("Standard")));
-  return named != factors.end() ? named->second : 1.0;
+  DimensionText t = measured;
+  if (kind == 2 || kind == 5) {
+    const double factor = style.angleUnit == 2   ? 200.0 / std::numbers::pi
+                          : style.angleUnit == 3 ? 1.0
+                                                 : 180.0 / std::numbers::pi;
+    t.before *= factor;
+    t.after *= factor;
+    t.format.sexagesimal = style.angleUnit == 1 || style.angleUnit == 4;
+    t.format.decimals = style.angleDecimals;
+    t.format.dropZeros = (style.angleZeros & 2) != 0;
+  } else {
+    t.before *= style.linearScale;
+    t.after *= style.linearScale;
+    t.format.rounding = style.rounding;
+    t.format.decimals = style.decimals;
+    t.format.dropZeros = (style.zeros & 8) != 0;
+  }
+  return t;
 }
 
 std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::size_t body,
@@ -224,8 +421,7 @@ std::vector<std::pair<int, std::string>> DimensionEdits(const Record& in, std::s
   }
   const DimensionText* text = c.dimensionText;
   if (text && (type == "TEXT" || type == "MTEXT") && in.Find(1) < body)
-    if (std::optional<std::string> t =
-            Remeasured(in.RawValue(in.Find(1)), text->before, text->after))
+    if (std::optional<std::string> t = Remeasured(in.RawValue(in.Find(1)), *text))
       edits.emplace_back(1, std::move(*t));
   return edits;
 }

@@ -33,14 +33,32 @@ std::optional<DimensionText> Measurements(const Record& in, std::size_t body, co
 // are passed over.
 std::optional<std::string> Remeasured(std::string_view text, double before, double after);
 
-// The linear scale (DIMLFAC, 144) of the DIMSTYLE table entry `r` noted
-// by its name in `factors`.
-void NoteDimensionStyle(const Record& r, std::map<std::string, double>& factors);
+// What a dimension style says of how its texts show measurements.
+struct DimensionStyle {
+  double linearScale = 1.0;  // DIMLFAC (144)
+  double rounding = 0.0;     // DIMRND (45), lengths only
+  int decimals = -1;         // DIMDEC (271); -1 when the style does not say
+  int angleDecimals = -1;    // DIMADEC (179)
+  int zeros = 0;             // DIMZIN (78): 8 drops trailing zeros
+  int angleZeros = 0;        // DIMAZIN (79): 2 drops trailing zeros
+  int angleUnit = 0;         // DIMAUNIT (275): degrees, d/m/s, grads, radians, surveyor's
+};
+using DimensionStyles = std::map<std::string, DimensionStyle>;
 
-// What the measurement of the DIMENSION `in` is multiplied by in its text:
-// for a length the DIMLFAC of its own overrides (extended data of ACAD,
-// DSTYLE), else of its style; an angle is shown in degrees.
-double LengthFactor(const Record& in, const std::map<std::string, double>& factors);
+// The DIMSTYLE table entry `r` noted by its name in `styles`.
+void NoteDimensionStyle(const Record& r, DimensionStyles& styles);
+
+// The measurements of the DIMENSION `in` as its text shows them, by its own
+// overrides (extended data of ACAD, DSTYLE), else by its style: a length
+// times its linear scale, an angle in degrees, grads or radians.
+DimensionText ShownMeasurement(const Record& in, const DimensionStyles& styles,
+                               const DimensionText& measured);
+
+// `text` with its first measurement that shows `shown.before` written
+// again as `shown.after`: rounded to the style's step, in degrees,
+// minutes and seconds where the text has them, trailing zeros dropped
+// where the style drops them; none when nothing in it shows `before`.
+std::optional<std::string> Remeasured(std::string_view text, const DimensionText& shown);
 
 // The new values of the groups of `in` that show a measurement: a
 // DIMENSION's own (42; its measurements noted in `c`; in the OCS of -Z its

@@ -58,7 +58,7 @@ struct PassState {
   std::set<std::string> dimensionBlocks;  // the blocks of model space's dimensions
   // Of those whose text is their measurement: the measurement.
   std::map<std::string, DimensionText> dimensionTexts;
-  std::map<std::string, double> dimensionFactors;  // the DIMLFAC of each style
+  DimensionStyles dimensionStyles;
   std::uint64_t handleSeed = 0;
   std::uint64_t largestHandle = 0;  // of the drawing's own
   std::uint64_t newSeed = 0;        // the second pass: the seed after every new handle
@@ -134,10 +134,8 @@ void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
       (text < body && !in.Value(text).empty() &&
        in.Value(text).find("<>") == std::string_view::npos))
     return;
-  // What it shows: its lengths times its linear scale, its angles in degrees.
-  const double factor = LengthFactor(in, s.dimensionFactors);
   s.dimensionTexts[std::string(in.Value(name))] =
-      DimensionText{c.dimensionMeasured->before * factor, c.dimensionMeasured->after * factor};
+      ShownMeasurement(in, s.dimensionStyles, *c.dimensionMeasured);
 }
 
 bool InPaperSpace(const Record& r) {
@@ -227,7 +225,7 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
       block = BlockRole::Keep;
       c.dimensionText = nullptr;
     } else if (section == "TABLES") {
-      if (type == "DIMSTYLE") NoteDimensionStyle(in, s.dimensionFactors);
+      if (type == "DIMSTYLE") NoteDimensionStyle(in, s.dimensionStyles);
       FollowView(in, c, out);
     } else if (section == "OBJECTS" && type == "GEODATA") {
       s.refused.Add(in);

@@ -45,5 +45,45 @@ TEST(DimensionText, TheNumberShowingTheMeasurementIsWrittenAgainAsTheBlockHadIt)
   }
 }
 
+struct StyledCase {
+  const char* text;
+  DimensionText shown;
+  std::optional<std::string> expected;
+};
+
+// As a style says: rounded to its step (DIMRND), trailing zeros dropped to
+// its decimals (DIMZIN 8, DIMDEC), angles in degrees, minutes and seconds
+// (DIMAUNIT 1, with the sign as %%d, ° in UTF-8 or Windows-1253, or d).
+// The expected texts are worked out by hand: 12.34 to 0.5 shows 12.5,
+// 13.07 to 0.5 is 13.0; 30.2575° is 30°15'27"; 47.5123456° is
+// 47°30'44.44" (44.444 s).
+TEST(DimensionText, TheNumberIsWrittenAgainAsTheStyleShowsIt) {
+  const MeasurementFormat halves{0.5, -1, false, false};
+  const MeasurementFormat noZeros{0.0, 3, true, false};
+  const MeasurementFormat dms{0.0, -1, false, true};
+  const StyledCase cases[] = {
+      {"12.50", {12.34, 13.07, halves}, "13.00"},
+      {"12.5", {12.34, 13.26, halves}, "13.5"},
+      {"13", {12.34, 13.07, halves}, std::nullopt},  // 12.34 to 0.5 is 12.5, not 13
+      {"7.5", {7.5, 8.1234, noZeros}, "8.123"},       // as the style's decimals
+      {"7.5", {7.5, 8.1, noZeros}, "8.1"},
+      {"7.5", {7.5, 8.0001, noZeros}, "8"},
+      {"7.500", {7.5, 8.1, noZeros}, "8.100"},  // the text keeps its zeros: so does the new one
+      {"7.512", {7.512, 8.12, noZeros}, "8.12"},
+      {"30%%d15'", {30.25, 30.2575, dms}, "30%%d15'"},
+      {"30%%d15'00\"", {30.25, 30.2575, dms}, "30%%d15'27\""},
+      {"\xC2\xB0", {30.25, 30.2575, dms}, std::nullopt},
+      {"A=30\xC2\xB0" "15'", {30.25, 45.5, dms}, "A=45\xC2\xB0" "30'"},
+      {"30\xB0", {30.25, 45.5, dms}, "46\xB0"},  // Windows-1253's °, to whole degrees
+      {"30d15'0.00\"", {30.25, 47.5123456, dms}, "47d30'44.44\""},
+      {"59d59'59.9\"", {59.99997, 59.999999, dms}, "60d00'00.0\""},  // a carry into the degrees
+      {"30%%d16'", {30.25, 31.0, dms}, std::nullopt},  // shows another angle
+  };
+  for (const StyledCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Remeasured(c.text, c.shown), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace coordconv::drawing

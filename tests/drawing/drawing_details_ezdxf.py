@@ -242,6 +242,18 @@ def dimensions(work):
     angular.render()
     radius = msp.add_radius_dim(center=(120, 0), radius=30, angle=30, dimstyle="Standard")
     radius.render()
+    # As the style shows them: a length rounded to 0.5 (DIMRND), an angle in
+    # degrees, minutes and seconds (DIMAUNIT 1).
+    rounded = msp.add_linear_dim(base=(130, -3), p1=(130, 0), p2=(142.34, 0),
+                                 dimstyle="Standard", override={"dimrnd": 0.5, "dimdec": 2})
+    rounded.render()
+    sexagesimal = msp.add_angular_dim_3p(base=(155, 5), center=(150, 0), p1=(160, 0),
+                                         p2=(150, 10), dimstyle="Standard",
+                                         override={"dimaunit": 1, "dimadec": 4})
+    sexagesimal.render()
+    for dim, text in ((rounded, "12.50"), (sexagesimal, "90°00'00\"")):
+        for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
+            e.text = text
     for dim, text in ((styled, "500"), (overridden, "2000")):
         for e in doc.blocks.get(dim.dimension.dxf.geometry).query("MTEXT"):
             e.text = text
@@ -293,12 +305,28 @@ def dimensions(work):
                                              (math.hypot(*u) * math.hypot(*v))))
             o = by_handle[angular.dimension.dxf.handle]
             texts = dimension_texts(out.blocks.get(o.dxf.geometry))
-            check(texts == [f"{degrees:.0f}°"], f"{what}: angle shows {degrees:.0f}° ({texts})")
+            # ezdxf's style shows 2 decimals with trailing zeros dropped
+            # (DIMADEC 2, DIMAZIN 3; DIMDEC 2, DIMZIN 8): 90° and R30 before.
+            shown = f"{degrees:.2f}".rstrip("0").rstrip(".")
+            check(texts == [f"{shown}°"], f"{what}: angle shows {shown}° ({texts})")
+            o = by_handle[sexagesimal.dimension.dxf.handle]
+            seconds = round(degrees * 3600)
+            dms = f"{seconds // 3600}°{seconds // 60 % 60:02d}'{seconds % 60:02d}\""
+            texts = dimension_texts(out.blocks.get(o.dxf.geometry))
+            check(texts == [dms], f"{what}: angle shows {dms} ({texts})")
+            a, b = mapped(model, (130, 0)), mapped(model, (142.34, 0))
+            d = unit(linear(model, (1, 0)))
+            length = abs((b[0] - a[0]) * d[0] + (b[1] - a[1]) * d[1])
+            halves = f"{round(length / 0.5) * 0.5:.2f}"
+            o = by_handle[rounded.dimension.dxf.handle]
+            texts = dimension_texts(out.blocks.get(o.dxf.geometry))
+            check(texts == [halves], f"{what}: {length} shows {halves} ({texts})")
             e, o = src.entitydb[radius.dimension.dxf.handle], by_handle[radius.dimension.dxf.handle]
             a, b = mapped(model, e.dxf.defpoint), mapped(model, e.dxf.defpoint4)
             r = math.hypot(a[0] - b[0], a[1] - b[1])
             texts = dimension_texts(out.blocks.get(o.dxf.geometry))
-            check(texts == [f"R{r:.0f}"], f"{what}: radius shows R{r:.0f} ({texts})")
+            shown = f"{r:.2f}".rstrip("0").rstrip(".")
+            check(texts == [f"R{shown}"], f"{what}: radius shows R{shown} ({texts})")
         o = by_handle[own.dimension.dxf.handle]
         check(dimension_texts(out.blocks.get(o.dxf.geometry)) ==
               dimension_texts(src.blocks.get(own.dimension.dxf.geometry)),
