@@ -190,8 +190,12 @@ bool Parse(const QStringList& args, PointsOptions& o) {
           *o.exportFormat == pointfile::ExportFormat::Proj   ? QStringLiteral("PROJ")
           : *o.exportFormat == pointfile::ExportFormat::Pdal ? QStringLiteral("PDAL")
                                                              : QStringLiteral("a world file");
-      Complain(QStringLiteral("%1 cannot hold the %2 transformation, which is not affine; "
-                              "export a rigid, similarity or affine fit")
+      // The polynomials go to PROJ all the same.
+      Complain((model.CanExportAs(ExportTarget::ProjAffine)
+                    ? QStringLiteral("%1 cannot hold the %2 transformation, which is not affine; "
+                                     "export it to PROJ, or a rigid, similarity or affine fit")
+                    : QStringLiteral("%1 cannot hold the %2 transformation, which is not affine; "
+                                     "export a rigid, similarity or affine fit"))
                    .arg(format, named));
       return false;
     }

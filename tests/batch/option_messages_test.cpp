@@ -187,9 +187,14 @@ TEST_F(OptionMessagesTest, TheUsageNamesEveryModel) {
         << name;
   }
   EXPECT_FALSE(usage.contains(QStringLiteral("similarity|affine|bilinear")));
-  // The export's line names the models a PROJ step, a PDAL matrix and a
-  // world file can hold.
-  EXPECT_TRUE(usage.contains(QStringLiteral("--model rigid|similarity|affine --export")));
+  // The export's line takes every model, and its option says which models
+  // PROJ, a PDAL matrix and a world file can hold.
+  EXPECT_TRUE(usage.contains(QStringLiteral("--model M --export proj|pdal|worldfile INPUT")));
+  EXPECT_EQ(usage.count(QStringLiteral("--export proj|pdal|worldfile")), 1);
+  EXPECT_TRUE(
+      usage.contains(QStringLiteral("proj (every model but the projective), pdal or\n"
+                                    "                      worldfile (rigid, similarity "
+                                    "and affine)")));
 }
 
 }  // namespace

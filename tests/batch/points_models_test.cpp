@@ -195,6 +195,9 @@ TEST_F(PointsModelsTest, ExportsTakeTheRigidAsTheSimilarityAndRefuseTheOthers) {
           (QStringLiteral("cannot hold the ") + NameOf(m) + QStringLiteral(" transformation"))
               .toUtf8()))
           << refused.err.toStdString();
+      // A polynomial refused by PDAL or a world file is pointed to PROJ.
+      EXPECT_EQ(refused.err.contains("export it to PROJ"), m != Model::Projective)
+          << refused.err.toStdString();
     }
   }
 }

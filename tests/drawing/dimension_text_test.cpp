@@ -65,7 +65,7 @@ TEST(DimensionText, TheNumberIsWrittenAgainAsTheStyleShowsIt) {
       {"12.50", {12.34, 13.07, halves}, "13.00"},
       {"12.5", {12.34, 13.26, halves}, "13.5"},
       {"13", {12.34, 13.07, halves}, std::nullopt},  // 12.34 to 0.5 is 12.5, not 13
-      {"7.5", {7.5, 8.1234, noZeros}, "8.123"},       // as the style's decimals
+      {"7.5", {7.5, 8.1234, noZeros}, "8.123"},      // as the style's decimals
       {"7.5", {7.5, 8.1, noZeros}, "8.1"},
       {"7.5", {7.5, 8.0001, noZeros}, "8"},
       {"7.500", {7.5, 8.1, noZeros}, "8.100"},  // the text keeps its zeros: so does the new one
@@ -73,11 +73,15 @@ TEST(DimensionText, TheNumberIsWrittenAgainAsTheStyleShowsIt) {
       {"30%%d15'", {30.25, 30.2575, dms}, "30%%d15'"},
       {"30%%d15'00\"", {30.25, 30.2575, dms}, "30%%d15'27\""},
       {"\xC2\xB0", {30.25, 30.2575, dms}, std::nullopt},
-      {"A=30\xC2\xB0" "15'", {30.25, 45.5, dms}, "A=45\xC2\xB0" "30'"},
+      {"A=30\xC2\xB0"
+       "15'",
+       {30.25, 45.5, dms},
+       "A=45\xC2\xB0"
+       "30'"},
       {"30\xB0", {30.25, 45.5, dms}, "46\xB0"},  // Windows-1253's °, to whole degrees
       {"30d15'0.00\"", {30.25, 47.5123456, dms}, "47d30'44.44\""},
       {"59d59'59.9\"", {59.99997, 59.999999, dms}, "60d00'00.0\""},  // a carry into the degrees
-      {"30%%d16'", {30.25, 31.0, dms}, std::nullopt},  // shows another angle
+      {"30%%d16'", {30.25, 31.0, dms}, std::nullopt},                // shows another angle
   };
   for (const StyledCase& c : cases) {
     SCOPED_TRACE(c.text);
