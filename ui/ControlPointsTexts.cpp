@@ -346,5 +346,39 @@ QString DrawingNoImage(unsigned long long count, const QString& named) {
 QString DrawingNotWritten(const QString& name) {
   return QStringLiteral("Δεν είναι δυνατή η εγγραφή του σχεδίου %1.").arg(name);
 }
+QString DatasetFiles() {
+  return QStringLiteral("Σύνολα δεδομένων GIS (*.gpkg *.shp *.geojson *.json)");
+}
+QString NotADrawingOrDataset(const QString& name) {
+  return QStringLiteral("Το αρχείο %1 δεν είναι σχέδιο DXF ούτε σύνολο δεδομένων GIS.").arg(name);
+}
+QString DatasetOutputTitle() {
+  return QStringLiteral("Μετασχηματισμός σχεδίου: το σύνολο δεδομένων εξόδου");
+}
+QString DatasetOverItself() {
+  return QStringLiteral(
+      "Το σύνολο δεδομένων εξόδου δεν μπορεί να είναι το ίδιο το σύνολο δεδομένων.");
+}
+QString DatasetWritten(unsigned long long layers, unsigned long long features,
+                       const QString& output, bool withCrs) {
+  QString text =
+      QStringLiteral("Το σύνολο δεδομένων %1 γράφτηκε: %2 θεματικά επίπεδα, %3 στοιχεία.")
+          .arg(output)
+          .arg(layers)
+          .arg(features);
+  if (!withCrs)
+    text += QStringLiteral(" Δεν δηλώθηκε σύστημα αναφοράς· το αρχείο δεν έχει κανένα.");
+  return text;
+}
+QString DatasetNoImage(const QString& name) {
+  return QStringLiteral(
+             "Στοιχεία του συνόλου δεδομένων %1 έχουν σημεία χωρίς εικόνα στη λύση. Δεν γράφτηκε "
+             "τίποτα.")
+      .arg(name);
+}
+QString DatasetNotWritten(const QString& name, const QString& reason) {
+  return QStringLiteral("Δεν είναι δυνατή η εγγραφή του συνόλου δεδομένων %1: %2")
+      .arg(name, reason);
+}
 
 }  // namespace coordconv::points_texts

@@ -244,5 +244,14 @@ QString DrawingBinary(const QString& name);
 QString DrawingRefused(unsigned long long count, const QString& named);
 QString DrawingNoImage(unsigned long long count, const QString& named);
 QString DrawingNotWritten(const QString& name);
+// The same command on a GIS dataset.
+QString DatasetFiles();
+QString NotADrawingOrDataset(const QString& name);
+QString DatasetOutputTitle();
+QString DatasetOverItself();
+QString DatasetWritten(unsigned long long layers, unsigned long long features,
+                       const QString& output, bool withCrs);
+QString DatasetNoImage(const QString& name);
+QString DatasetNotWritten(const QString& name, const QString& reason);
 
 }  // namespace coordconv::points_texts

@@ -306,7 +306,8 @@ void ControlPointsWindow::Build() {
   AddCommand(DrawingCommandAction(
       this, {[this]() -> const std::optional<Solution>& { return session_.Current(); },
              [this] { return QFileInfo(session_.InputFile()).absolutePath(); },
-             [this](const QString& text) { messages_->MessageBox(text); }}));
+             [this](const QString& text) { messages_->MessageBox(text); },
+             [this] { return session_.Crs(); }}));
   AddCommand(ScanWarpAction(this, session_));
   auto* commandRow = new QHBoxLayout;
   commandRow->addWidget(modelCaption);

@@ -11,7 +11,10 @@
 #include "commands/TransformPoints.h"
 #include "curves/PlaneMap.h"
 #include "drawing/Drawing.h"
+#include "exchange/Dataset.h"
+#include "files/SameFile.h"
 #include "ui/ControlPointsTexts.h"
+#include "ui/CrsChoice.h"
 #include "ui/OpenDialog.h"
 #include "ui/PointsCommand.h"
 
@@ -20,12 +23,13 @@ namespace {
 
 std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-QString ChooseFile(QWidget* parent, bool save, const QString& title, const QString& start) {
+QString ChooseFile(QWidget* parent, bool save, const QString& title, const QString& start,
+                   const QStringList& filters, const QString& suffix) {
   OpenDialog dialog(parent);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilters({points_texts::DrawingFiles()});
-  dialog.setDefaultSuffix(QStringLiteral("dxf"));
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(suffix);
   UseGreekLabels(dialog);
   dialog.setWindowTitle(title);
   const QFileInfo info(start);
@@ -37,6 +41,62 @@ QString ChooseFile(QWidget* parent, bool save, const QString& title, const QStri
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+// The outputs a dataset can be written to, by their extensions; the first
+// proposed is the input's own format when it is one of them.
+const QStringList kDatasetSuffixes{QStringLiteral("gpkg"), QStringLiteral("geojson"),
+                                   QStringLiteral("shp")};
+
+QString DatasetFilter(const QString& suffix) {
+  if (suffix == QStringLiteral("gpkg")) return QStringLiteral("GeoPackage (*.gpkg)");
+  if (suffix == QStringLiteral("geojson")) return QStringLiteral("GeoJSON (*.geojson)");
+  return QStringLiteral("Shapefile (*.shp)");
+}
+
+// The dataset transformed whole with the solution into a GeoPackage,
+// GeoJSON or shapefile chosen in a dialog, in the session's reference
+// system (else the one chosen once, or none).
+void RunDatasetCommand(QWidget* parent, const DrawingCommandHooks& hooks, const QString& dataset,
+                       const Solution& solution) {
+  const QString own = QFileInfo(dataset).suffix().toLower();
+  const QString suffix = kDatasetSuffixes.contains(own) ? own : kDatasetSuffixes.front();
+  QStringList filters{DatasetFilter(suffix)};
+  for (const QString& other : kDatasetSuffixes)
+    if (other != suffix) filters << DatasetFilter(other);
+  const QFileInfo input(dataset);
+  const QString proposed =
+      input.dir().filePath(input.completeBaseName() + QStringLiteral("-transformed.") + suffix);
+  const QString output =
+      ChooseFile(parent, true, points_texts::DatasetOutputTitle(), proposed, filters, suffix);
+  if (output.isEmpty()) return;
+  if (SameFile(output, dataset)) {
+    hooks.message(points_texts::DatasetOverItself());
+    return;
+  }
+  std::optional<QString> crs = hooks.crs ? hooks.crs() : QString();
+  if (crs->isEmpty()) crs = CrsOnce(parent, false);
+  if (!crs) return;
+  exchange::DatasetRequest request;
+  request.dataset = dataset;
+  request.output = output;
+  request.crs = *crs;
+  request.transform = TransformOf(solution);
+  const auto written = exchange::TransformDataset(request);
+  const QString name = QFileInfo(output).fileName();
+  if (written) {
+    hooks.message(
+        points_texts::DatasetWritten(written->layers, written->features, name, !crs->isEmpty()));
+    return;
+  }
+  using Kind = exchange::DatasetFailure::Kind;
+  if (written.error().kind == Kind::NoImage) {
+    hooks.message(points_texts::DatasetNoImage(input.fileName()));
+    return;
+  }
+  hooks.message(points_texts::DatasetNotWritten(name, written.error().reason.isEmpty()
+                                                          ? points_texts::UnknownReason()
+                                                          : written.error().reason));
 }
 
 }  // namespace
@@ -57,14 +117,23 @@ void RunDrawingCommand(QWidget* parent, const DrawingCommandHooks& hooks) {
     hooks.message(QString::fromUtf16(kNoSolutionText));
     return;
   }
-  const QString drawing = ChooseFile(parent, false, points_texts::DrawingTitle(), hooks.folder());
+  const QString drawing = ChooseFile(
+      parent, false, points_texts::DrawingTitle(), hooks.folder(),
+      {points_texts::DrawingFiles(), points_texts::DatasetFiles(), points_texts::AllFiles()},
+      QStringLiteral("dxf"));
   if (drawing.isEmpty()) return;
   if (!drawing::LooksLikeDxf(LocalPath(drawing))) {
-    hooks.message(points_texts::NotADrawing(QFileInfo(drawing).fileName()));
+    // Else a GIS dataset, which OGR reads.
+    if (exchange::IsDataset(drawing)) {
+      RunDatasetCommand(parent, hooks, drawing, *solution);
+      return;
+    }
+    hooks.message(points_texts::NotADrawingOrDataset(QFileInfo(drawing).fileName()));
     return;
   }
   const QString output =
-      ChooseFile(parent, true, points_texts::DrawingOutputTitle(), ProposedOutputName(drawing));
+      ChooseFile(parent, true, points_texts::DrawingOutputTitle(), ProposedOutputName(drawing),
+                 {points_texts::DrawingFiles()}, QStringLiteral("dxf"));
   if (output.isEmpty()) return;
   if (QFileInfo(output) == QFileInfo(drawing)) {
     hooks.message(points_texts::DrawingOverItself());

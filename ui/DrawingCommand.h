@@ -1,7 +1,7 @@
-// The control-points window's "Μετασχηματισμός σχεδίου…": a DXF drawing and
-// its output chosen in dialogs, transformed whole with the window's current
-// solution (drawing/Drawing.h), and a message with what was written or why
-// nothing was.
+// The control-points window's "Μετασχηματισμός σχεδίου…": a DXF drawing, or
+// a GIS dataset, and its output chosen in dialogs, transformed whole with the
+// window's current solution (drawing/Drawing.h, exchange/Dataset.h), and a
+// message with what was written or why nothing was.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@ struct DrawingCommandHooks {
   std::function<const std::optional<Solution>&()> solution;  // the window's current one
   std::function<QString()> folder;                           // where the dialogs open
   std::function<void(const QString&)> message;               // the window's message box
+  std::function<QString()> crs;  // the reference system of the points read; empty: none
 };
 
 // The command, for the window's menu of further commands, wired to

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -586,6 +589,59 @@ TEST_F(ControlPointsFilesTest, DrawingCommandTransformsADrawingWithTheCurrentSol
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.MessageTexts(), QStringList{kNoSolution});
   ASSERT_EQ(script.seen.size(), 1u);
+}
+
+// The same command on a GIS dataset: written in the format chosen, with its
+// attributes, its vertices the solution's images, in the reference system
+// chosen once; a file that is neither a drawing nor a dataset is named.
+TEST_F(ControlPointsFilesTest, DrawingCommandTransformsAGisDatasetToo) {
+  QSettings().setValue(QLatin1String(kCrsSettingsKey), QStringLiteral("EPSG:2100"));
+  ControlPointsWindow& f = OpenWindow(farPoint);
+  const Solution solution = *f.Session().Current();
+  const QString roads =
+      Written(QStringLiteral("roads.geojson"),
+              "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+              "\"properties\":{\"όνομα\":\"Οδός Αθηνάς\"},\"geometry\":{\"type\":\"LineString\","
+              "\"coordinates\":[[1500.0,2300.0],[1510.0,2305.0]]}}]}\n");
+  const QString out = Path("roads-out.geojson");
+  auto* button = f.findChild<QAction*>(QStringLiteral("DrawingCommand"));
+  ASSERT_TRUE(button != nullptr);
+  {
+    DialogScript script;
+    script.Then(DialogScript::ChooseFile(roads)).Then(SaveAs(out)).Then(DialogScript::PressOk());
+    button->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_EQ(script.MessageTexts(), QStringList{points_texts::DatasetWritten(
+                                         1, 1, QStringLiteral("roads-out.geojson"), true)});
+  }
+  const QJsonObject feature = QJsonDocument::fromJson(testing::ReadBytes(out))
+                                  .object()[QStringLiteral("features")]
+                                  .toArray()[0]
+                                  .toObject();
+  EXPECT_EQ(feature[QStringLiteral("properties")].toObject()[QStringLiteral("όνομα")].toString(),
+            QStringLiteral("Οδός Αθηνάς"));
+  const QJsonArray coordinates =
+      feature[QStringLiteral("geometry")].toObject()[QStringLiteral("coordinates")].toArray();
+  ASSERT_EQ(coordinates.size(), 2);
+  const pointfile::PlaneTransform t = TransformOf(solution);
+  const double from[2][2] = {{1500.0, 2300.0}, {1510.0, 2305.0}};
+  for (qsizetype k = 0; k < 2; ++k) {
+    double X = 0.0, Y = 0.0;
+    ASSERT_TRUE(pointfile::Forward(t, from[k][0], from[k][1], X, Y));
+    // GDAL's GeoJSON writer keeps 15 significant digits: 1e-9 m at these
+    // magnitudes.
+    EXPECT_NEAR(coordinates[k].toArray()[0].toDouble(), X, 1e-6);
+    EXPECT_NEAR(coordinates[k].toArray()[1].toDouble(), Y, 1e-6);
+  }
+
+  const QString note = Written(QStringLiteral("note.txt"), "not a drawing\n");
+  DialogScript script;
+  script.Then(DialogScript::ChooseFile(note)).Then(DialogScript::PressOk());
+  button->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.MessageTexts(),
+            QStringList{points_texts::NotADrawingOrDataset(QStringLiteral("note.txt"))});
 }
 
 }  // namespace
