@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "curves/Curves.h"
@@ -293,7 +295,9 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
     if (in.Code(i) == 14) pixels.push_back({in.Number(i).value_or(0.0), 0.0});
     if (in.Code(i) == 24 && !pixels.empty()) pixels.back().y = in.Number(i).value_or(0.0);
   }
-  // Two vertices are the corners of a rectangle; none, the whole frame.
+  // Two vertices are the corners of a rectangle; none, or clipping off,
+  // the whole frame.
+  if (At(in, 280, 1.0, body) == 0.0) pixels.clear();
   if (pixels.size() < 2) pixels = {{-0.5, -0.5}, {f.width - 0.5, f.height - 0.5}};
   if (pixels.size() == 2) {
     const Point2 p = pixels[0], q = pixels[1];
@@ -354,6 +358,14 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
       out.Append(24, FormatNumber(p.y), end);
     }
   };
+  // The frame's groups, and the boundary's (shown only with clipping on).
+  const std::pair<int, double> frame[] = {{10, g.insertion.x}, {20, g.insertion.y}, {11, g.u.x},
+                                          {21, g.u.y},         {12, g.v.x},         {22, g.v.y}};
+  const std::pair<int, long long> settings[] = {
+      {71, 2},
+      {91, static_cast<long long>(boundary.size())},
+      {70, static_cast<long long>(At(in, 70, 0.0, body)) | 4},
+      {280, 1}};
   const bool listed = in.Find(14) < body;
   bool written = false;
   for (std::size_t i = 0; i < in.Size(); ++i) {
@@ -362,45 +374,19 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
       out.AppendFrom(in, i);
       continue;
     }
-    switch (code) {
-      case 10:
-        out.AppendNumber(in, i, g.insertion.x);
-        break;
-      case 20:
-        out.AppendNumber(in, i, g.insertion.y);
-        break;
-      case 11:
-        out.AppendNumber(in, i, g.u.x);
-        break;
-      case 21:
-        out.AppendNumber(in, i, g.u.y);
-        break;
-      case 12:
-        out.AppendNumber(in, i, g.v.x);
-        break;
-      case 22:
-        out.AppendNumber(in, i, g.v.y);
-        break;
-      case 71:
-        AppendInteger(in, i, 2, out);
-        break;
-      case 91:
-        AppendInteger(in, i, static_cast<long long>(boundary.size()), out);
-        break;
-      // The boundary shows only with clipping on.
-      case 70:
-        AppendInteger(in, i, in.Integer(i).value_or(0) | 4, out);
-        break;
-      case 280:
-        AppendInteger(in, i, 1, out);
-        break;
-      case 14:
-      case 24:
-        if (!written) writeBoundary();
-        written = true;
-        break;
-      default:
-        out.AppendFrom(in, i);
+    const auto f = std::find_if(std::begin(frame), std::end(frame),
+                                [code](const auto& e) { return e.first == code; });
+    const auto s = std::find_if(std::begin(settings), std::end(settings),
+                                [code](const auto& e) { return e.first == code; });
+    if (code == 14 || code == 24) {
+      if (!written) writeBoundary();
+      written = true;
+    } else if (f != std::end(frame)) {
+      out.AppendNumber(in, i, f->second);
+    } else if (s != std::end(settings)) {
+      AppendInteger(in, i, s->second, out);
+    } else {
+      out.AppendFrom(in, i);
     }
     if (code == 91 && !listed) {
       writeBoundary();

@@ -22,7 +22,8 @@
 // Jacobian at the frame's centre), just large enough to hold the image of
 // its boundary, and a polygonal boundary (closed, its first vertex repeated)
 // through the images of its corners and the densified points of its edges,
-// in the new frame's pixels.
+// in the new frame's pixels, with clipping on (one whose clipping was off
+// showed its whole frame: that frame's outline is the boundary).
 #pragma once
 
 #include <optional>

@@ -104,6 +104,12 @@ def make_drawing(path, version):
         made["wipeout-rect"] = msp.add_wipeout([(30, 30), (70, 30), (70, 50), (30, 50)],
                                                dxfattribs=COMMON)
         made["wipeout-rect"].set_boundary_path([(-0.5, -0.5), (0.5, 0.5)])
+        # With clipping off the whole frame shows, whatever the boundary.
+        made["wipeout-off"] = msp.add_wipeout([(75, 75), (99, 75), (99, 99), (75, 99)],
+                                              dxfattribs=COMMON)
+        made["wipeout-off"].set_boundary_path([(-0.5, -0.5), (0.0, 0.0)])
+        made["wipeout-off"].dxf.clipping = 0
+        made["wipeout-off"].dxf.flags = 3
         # A frame of 200 x 100 pixels, turned, clipped to a rectangle inside.
         framed = msp.add_wipeout([(0, 0), (1, 0), (1, 1)], dxfattribs=COMMON)
         framed.dxf.insert = (30, 55, 0)
@@ -114,6 +120,14 @@ def make_drawing(path, version):
         made["wipeout-frame"] = framed
     for key, e in made.items():
         e.set_xdata("COORDTEST", [(1000, key), (1040, 2.5)])
+    if version != "R12":
+        # An extension dictionary and a group's reactor name one entity: the
+        # first piece keeps them, the copies leave them out.
+        made["solid"].new_extension_dict()
+        made["trace"].append_reactor_handle(doc.groups.new("ΟΜΑΔΑ").dxf.handle)
+    # A box of its own (not ezdxf's placeholder), which the image's replaces.
+    doc.modelspace().dxf.extmin = (0, 0, 0)
+    doc.modelspace().dxf.extmax = (100, 100, 0)
     doc.saveas(path)
     return {k: e.dxf.handle for k, e in made.items()}
 
@@ -255,7 +269,17 @@ def check_wipeout(e, pieces, f, model, label):
     check(len(pieces) == 1, f"{label}: one WIPEOUT")
     o = pieces[0]
     check(o.dxf.handle == e.dxf.handle, f"{label}: its handle kept")
-    corners = [(v.x, v.y) for v in e.boundary_path_wcs()][:-1]
+    check(bool(o.dxf.clipping) == (bool(e.dxf.clipping) or model != "affine") and
+          o.dxf.flags == (e.dxf.flags if model == "affine" else e.dxf.flags | 4),
+          f"{label}: clipping on")
+    # With clipping off the whole frame (the affine moves the boundary as
+    # it was, ezdxf reading it all the same).
+    if e.dxf.clipping or model == "affine":
+        corners = [(v.x, v.y) for v in e.boundary_path_wcs()][:-1]
+    else:
+        u, v, p = e.dxf.u_pixel, e.dxf.v_pixel, e.dxf.insert
+        w, h = e.dxf.image_size.x, e.dxf.image_size.y
+        corners = [tuple((p + u * a + v * b).vec2) for a, b in ((0, 0), (w, 0), (w, h), (0, h))]
     images = [f(p) for p in corners]
     path = [(v.x, v.y) for v in o.boundary_path_wcs()]
     if model == "affine":
@@ -306,6 +330,16 @@ def main():
                 seed = int(out.header["$HANDSEED"], 16)
                 check(all(int(h, 16) < seed for h in written), f"{what}: $HANDSEED past them")
                 check(not out.audit().has_errors, f"{what}: a sound drawing")
+                # The drawing's box: that of every corner of every piece and
+                # of the wipeouts' boundaries (under the maps that bend).
+                points = [v for o in out.modelspace() for v in
+                          (o.boundary_path_wcs() if o.dxftype() == "WIPEOUT" else o.wcs_vertices())]
+                low, high = out.header["$EXTMIN"], out.header["$EXTMAX"]
+                check(model == "affine" or all(abs(a - b) <= EXACT for a, b in
+                          ((low[0], min(p.x for p in points)), (low[1], min(p.y for p in points)),
+                           (high[0], max(p.x for p in points)),
+                           (high[1], max(p.y for p in points)))),
+                      f"{what}: the drawing's box ({low}, {high})")
                 pieces = {}
                 for o in out.modelspace():
                     pieces.setdefault(key_of(o), []).append(o)
@@ -321,6 +355,10 @@ def main():
                           f"{label}: new handles on the others")
                     for o in mine:
                         base.same_properties(e, o, label)
+                    check(all((o.has_extension_dict, o.has_reactors()) ==
+                              ((e.has_extension_dict, e.has_reactors()) if k == 0 else
+                               (False, False)) for k, o in enumerate(mine)),
+                          f"{label}: extension dictionary and reactors on the first alone")
                     if e.dxftype() == "WIPEOUT":
                         check_wipeout(e, mine, f, model, label)
                     else:
