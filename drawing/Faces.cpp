@@ -15,8 +15,8 @@
 namespace coordconv::drawing {
 namespace {
 
-// The most pieces one face may become (the parameters along one direction
-// are bounded as a curve's vertices are).
+// The most pieces one face may become, and so the most along one of its
+// directions.
 constexpr std::size_t kMostPieces = std::size_t{1} << 18;
 
 double At(const Record& r, int code, double otherwise, std::size_t end) {
@@ -107,7 +107,7 @@ bool Divide(const Images& images, const std::array<Segment, 2>& edges, double t0
     within = within && chord == Chord::Within;
   }
   if (within) {
-    if (at.size() >= curves::kMostVertices) return false;
+    if (at.size() > kMostPieces) return false;
     at.push_back(t1);
     return true;
   }

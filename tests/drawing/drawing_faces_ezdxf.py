@@ -10,7 +10,8 @@ image of its edge within the tolerance, and together they cover the image
 its outer ones as they were. A WIPEOUT's boundary (by ezdxf's own reading
 of its frame and pixels) runs through the images of its corners and
 follows the image of its edges. Under the affine fit each stays one entity
-with its corners on their images.
+with its corners on their images. A face that would need too many pieces is
+refused by its handle.
 
 The maps are exact: the control points are the images of the measured ones,
 so that the fit is the map up to rounding, about 1e-9 m at 4.2e6. Corners
@@ -363,6 +364,15 @@ def main():
                         check_wipeout(e, mine, f, model, label)
                     else:
                         check_face(e, mine, f, model, label)
+        # A tolerance that would cut a face into more pieces than a face
+        # may become: refused by its handle, nothing written.
+        src_path = os.path.join(work, "faces-R2018.dxf")
+        handles = make_drawing(src_path, "R2018")
+        out_path = os.path.join(work, "faces-tight.dxf")
+        rc, err = base.run("--model", "polynomial2", "--tolerance", "1e-7", "--transform",
+                           src_path, os.path.join(work, "polynomial2.txt"), out_path)
+        check(rc == 3 and f"SOLID {handles['solid']}" in err and not os.path.exists(out_path),
+              f"too many pieces refused by handle ({rc} {err})")
     for failure in base.FAILURES[failures_before:]:
         print("FAILED:", failure)
     return 1 if base.FAILURES else 0
