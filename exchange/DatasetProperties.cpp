@@ -19,8 +19,8 @@ constexpr const char* kDriverDomains[] = {"IMAGE_STRUCTURE", "SUBDATASETS", "DER
                                           "NATIVE_DATA", "SHAPEFILE"};
 
 // Items of the default domain that a driver reads from its file's header
-// (the date of a shapefile's .dbf).
-constexpr const char* kDriverItems[] = {"DBF_DATE_LAST_UPDATE"};
+// (the date of a shapefile's .dbf) or tells of its own FIDs (64 bits).
+constexpr const char* kDriverItems[] = {"DBF_DATE_LAST_UPDATE", OLMD_FID64};
 
 bool IsDriverDomain(const char* domain) {
   for (const char* own : kDriverDomains)
