@@ -406,7 +406,9 @@ TEST_F(DatasetProperties, EachFormatKeepsWhatItHolds) {
     EXPECT_TRUE(r.err.isEmpty()) << c.output << ": " << r.err.constData();
     const Dataset out = Open(Path(QString::fromUtf8(c.opened)));
     ASSERT_TRUE(out) << c.output;
-    OGRLayer& layer = *out->GetLayerByName("οικόπεδα");
+    OGRLayer* parcels = out->GetLayerByName("οικόπεδα");
+    ASSERT_NE(parcels, nullptr) << c.output;
+    OGRLayer& layer = *parcels;
     const char* description = layer.GetMetadataItem("DESCRIPTION");
     if (c.described != nullptr) {
       EXPECT_STREQ(description, c.described) << c.output;
