@@ -15,6 +15,7 @@
 
 #include "curves/PlaneMap.h"
 #include "exchange/DatasetGeometry.h"
+#include "exchange/DatasetProperties.h"
 #include "exchange/Ogr.h"
 
 namespace coordconv::exchange {
@@ -62,6 +63,9 @@ class DatasetCopy {
 
   Expected<DatasetWritten, DatasetFailure> Into(GDALDataset& target) {
     DatasetWritten written;
+    // The domains first: the fields name them.
+    CopyFieldDomains(source_, target);
+    CopyMetadataAndStyles(source_, target);
     for (int k = 0; k < source_.GetLayerCount(); ++k) {
       OGRLayer* layer = source_.GetLayer(k);
       if (layer == nullptr) continue;
@@ -69,6 +73,7 @@ class DatasetCopy {
         return Failed{copied.error()};
       ++written.layers;
     }
+    CopyRelationships(source_, target);
     return written;
   }
 
@@ -92,6 +97,7 @@ class DatasetCopy {
         options.SetNameValue("GEOMETRY_NAME", defn->GetGeomFieldDefn(0)->GetNameRef());
     }
     if (format_ == LayersFormat::GeoJson) options.SetNameValue("RFC7946", "NO");
+    AddDescriptionOptions(from, format_, options);
     // Greek names and texts: the .cpg says UTF-8.
     if (format_ == LayersFormat::Shapefile) options.SetNameValue("ENCODING", "UTF-8");
     std::string name = from.GetName();
@@ -103,6 +109,7 @@ class DatasetCopy {
     std::vector<int> fieldMap(static_cast<std::size_t>(defn->GetFieldCount()), -1);
     for (int f = 0; f < defn->GetFieldCount(); ++f) {
       OGRFieldDefn field(defn->GetFieldDefn(f));
+      KeepHeldDomain(field, target);
       if (to->CreateField(&field, TRUE) != OGRERR_NONE)
         return failed(QStringLiteral("GDAL cannot create the field %1")
                           .arg(QString::fromUtf8(field.GetNameRef())));
@@ -116,6 +123,7 @@ class DatasetCopy {
         return failed(QStringLiteral("the output holds one geometry per feature; the layer has %1")
                           .arg(geometries));
     }
+    CopyMetadataAndStyles(from, *to);
     // A GeoPackage keeps every FID. GeoJSON has an "id" only where the FID
     // is not the feature's place (OGR numbers features without one so).
     const bool keepFids = format_ == LayersFormat::GeoPackage;

@@ -4,9 +4,11 @@
 //
 // Every layer, in order, keeps its name, its fields (types, widths, names,
 // Greek ones too) and every feature with its attributes and, where the
-// output format keeps them, its FID. Every vertex of every geometry (points,
-// lines, polygons with their holes, multi-geometries, collections; z and m
-// kept) goes to its exact image under the point transformation. Under a map
+// output format keeps them, its FID; the field domains, the metadata, the
+// descriptions and the styles go as far as the output's format holds them
+// (DatasetProperties.h). Every vertex of every geometry (points, lines,
+// polygons with their holes, multi-geometries, collections; z and m kept)
+// goes to its exact image under the point transformation. Under a map
 // that bends straight lines (bilinear, projective, polynomials) each edge is
 // densified so that the polyline lies within the tolerance of the image of
 // the edge; a new vertex takes z and m by its place along the edge. Circular
