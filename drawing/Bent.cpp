@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curves/Curves.h"
+#include "drawing/Leaders.h"
 #include "drawing/SplineFit.h"
 #include "drawing/Tilted.h"
 
@@ -253,6 +254,7 @@ bool BentSpline(const EntityContext& c, bool flipped, const curves::Spline& spli
 
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out) {
+  if (std::optional<EntityOutcome> l = BentLeader(in, c, extents, out)) return l;
   const std::string_view type = in.Type();
   if (type != "LINE" && type != "LWPOLYLINE" && type != "CIRCLE" && type != "ARC" &&
       type != "ELLIPSE" && type != "SPLINE")
