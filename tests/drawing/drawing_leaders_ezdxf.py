@@ -158,6 +158,19 @@ def make_drawing(path):
                                   dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
     made["closed mline"] = msp.add_mline([(60, 30), (95, 30), (95, 60), (70, 55)], close=True,
                                          dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
+    # Breaks, which name segments by their index or lie along them: a
+    # leader line with a break keeps its vertices; so does an MLINE's
+    # segment whose element has a gap (a dash of 10, a gap of 2).
+    broken = msp.add_multileader_mtext("Standard")
+    broken.set_content("Φρεάτιο", char_height=2.0)
+    broken.add_leader_line(ConnectionSide.left, [Vec2(0, 100), Vec2(8, 104)])
+    broken.build(insert=Vec2(20, 108))
+    broken.multileader.context.leaders[0].lines[0].breaks = [0, Vec3(2, 101, 0), Vec3(4, 102, 0)]
+    made["broken multileader"] = broken.multileader
+    gap = msp.add_mline([(0, 70), (30, 75), (50, 65)], dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
+    first = gap.vertices[0]
+    first.line_params[0] = (first.line_params[0][0], 0.0, 10.0, 2.0)
+    made["mline with a gap"] = gap
     doc.saveas(path)
     return {k: e.dxf.handle for k, e in made.items()}
 
@@ -176,6 +189,15 @@ def check_leader(f, e, o, label, bends):
 
 def check_multileader(f, e, o, label, bends):
     for sl, ol in zip(e.context.leaders, o.context.leaders):
+        if any(line.breaks for line in sl.lines):
+            for a, b in zip(sl.lines, ol.lines):
+                check(len(a.vertices) == len(b.vertices) and
+                      all(close(f(p), q) for p, q in zip(a.vertices, b.vertices)) and
+                      [x for x in a.breaks if isinstance(x, int)] ==
+                      [x for x in b.breaks if isinstance(x, int)] and
+                      all(close(f(p), q) for p, q in zip(a.breaks, b.breaks)
+                          if not isinstance(p, int)), f"{label}: a line with breaks as it was")
+            continue
         check(close(f(sl.last_leader_point), ol.last_leader_point), f"{label}: landing exact")
         check(len(sl.lines) == len(ol.lines), f"{label}: its lines")
         for a, b in zip(sl.lines, ol.lines):
@@ -207,14 +229,25 @@ def check_mline(f, e, o, path, label, bends):
         pts.append(pts[0])
     named_in_order(f, named, pts, label)
     check(len(o.vertices) > len(e.vertices) or not bends, f"{label}: densified")
+    for k, v in enumerate(e.vertices):
+        if len(v.line_params[0]) > 2:
+            # Its segment not cut, its lengths along it scaled as its image.
+            k2 = next(j for j, p in enumerate(pts) if close(f(named[k]), p))
+            check(close(f(named[k + 1]), pts[k2 + 1]), f"{label}: a segment with a gap not cut")
+            scale = math.dist(pts[k2], pts[k2 + 1]) / math.dist(named[k], named[k + 1])
+            check(all(abs(b - scale * a) < 1e-9 for a, b in
+                      zip(v.line_params[0][1:], o.vertices[k2].line_params[0][1:])),
+                  f"{label}: the gap scaled as the segment")
     groups = groups_of(path, o.dxf.handle)
     stated = [int(v) for c, v in groups if c == 72]
     check(stated == [len(o.vertices)] and sum(1 for c, _ in groups if c == 11) == len(o.vertices),
           f"{label}: its count of vertices ({stated}, {len(o.vertices)})")
     check(close(f(e.dxf.start_location), o.dxf.start_location), f"{label}: start exact")
-    follows([f(p) for p in dense(named)], pts, f"{label} reference line")
-    for k, (a, b) in enumerate(zip(element_lines(e), element_lines(o))):
-        follows([f(p) for p in dense(a)], b, f"{label} element {k}")
+    gaps = any(len(v.line_params[0]) > 2 for v in e.vertices)
+    if not gaps:
+        follows([f(p) for p in dense(named)], pts, f"{label} reference line")
+        for k, (a, b) in enumerate(zip(element_lines(e), element_lines(o))):
+            follows([f(p) for p in dense(a)], b, f"{label} element {k}")
     # Each vertex's direction along its piece of the image.
     for k, v in enumerate(o.vertices[:-1] if not o.is_closed else o.vertices):
         w = o.vertices[(k + 1) % len(o.vertices)].location - v.location
