@@ -142,7 +142,18 @@ std::optional<EntityOutcome> Leader(const Record& in, EntityContext& c, bool ext
   if (!j) return EntityOutcome::NoImage;
   const EntityMap m(*c.map, *j, false);
   const std::string_view end = in.LineEnd();
-  for (std::size_t i = 0; i < in.Size(); ++i) {
+  // Without a group 211 the hook line runs along x: its image is written
+  // at the end of the leader's groups when it is another direction.
+  const Point2 x = m.Direction({1.0, 0.0});
+  bool hook = in.Find(211) < body || (x.x == 1.0 && x.y == 0.0);
+  for (std::size_t i = 0; i <= in.Size(); ++i) {
+    if (i >= body && !hook) {
+      out.Append(211, FormatNumber(x.x), end);
+      out.Append(221, FormatNumber(x.y), end);
+      out.Append(231, "0.0", end);
+      hook = true;
+    }
+    if (i == in.Size()) break;
     const int code = in.Code(i);
     if (i >= body) {
       out.AppendFrom(in, i);

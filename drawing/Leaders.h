@@ -22,9 +22,9 @@ namespace coordconv::drawing {
 // with the points inside each segment inserted; a spline path (72 = 1)
 // through the image of the curve its vertices define (the interpolating
 // spline of a SPLINE's fit points), densified the same way. The hook line's
-// direction (211), the offsets of the last vertex from the annotation
-// (212, 213) and the text's sizes (40, 41) by the Jacobian at the last
-// vertex, where the annotation is.
+// direction (211, written when absent and no longer along x), the offsets
+// of the last vertex from the annotation (212, 213) and the text's sizes
+// (40, 41) by the Jacobian at the last vertex, where the annotation is.
 //
 // MLINE: each segment between vertices (group 11) cut at points inside it,
 // each a vertex with the direction of its image (12); at every vertex the

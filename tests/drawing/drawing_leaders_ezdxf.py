@@ -135,6 +135,8 @@ def make_drawing(path):
     msp = doc.modelspace()
     made = {}
     made["leader"] = msp.add_leader([(0, 0), (20, 15), (45, 15)])
+    made["leader"].dxf.horizontal_direction = (1, 0.25, 0)
+    made["leader"].dxf.leader_offset_annotation_placement = (0.5, -0.3, 0)
     spline = msp.add_leader([(0, 40), (15, 55), (35, 50), (50, 60)])
     spline.dxf.path_type = 1
     made["spline leader"] = spline
@@ -180,6 +182,17 @@ def check_leader(f, e, o, label, bends):
     pts = [(v[0], v[1]) for v in o.vertices]
     named_in_order(f, named, pts, label)
     check(len(pts) > len(named) or not (bends or e.dxf.path_type == 1), f"{label}: densified")
+    # The hook line and the annotation's offset by the map at the last
+    # vertex, where the annotation is (central differences: the maps are
+    # quadratic at most, the differences exact to rounding, about 1e-5).
+    last, h = named[-1], 1e-3
+    dx = [(a - b) / (2 * h) for a, b in zip(f((last[0] + h, last[1])), f((last[0] - h, last[1])))]
+    dy = [(a - b) / (2 * h) for a, b in zip(f((last[0], last[1] + h)), f((last[0], last[1] - h)))]
+    jac = lambda v: (dx[0] * v[0] + dy[0] * v[1], dx[1] * v[0] + dy[1] * v[1])
+    d, off = e.dxf.horizontal_direction, e.dxf.leader_offset_annotation_placement
+    check(close(Vec3(jac(d)).normalize(), o.dxf.horizontal_direction, 1e-5) and
+          close(jac(off), o.dxf.leader_offset_annotation_placement, 1e-5),
+          f"{label}: hook line and offset by the map at the last vertex")
     if e.dxf.path_type == 1:
         curve = interpolated(e.vertices, 3).approximate(2000)
         follows([f(p) for p in curve], pts, label)
