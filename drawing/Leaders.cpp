@@ -337,8 +337,8 @@ bool CutTracks(const curves::PlaneMap& map, const std::vector<Track>& tracks, do
 }
 
 // A vertex of the MLINE written: where it comes from (an original vertex,
-// or a point inside the segment from `from` at t), its image, and the
-// images of its elements' points.
+// or a point inside the segment from `from` at t), its image, direction
+// and miter, and the distances along the miter to its elements' images.
 struct MOut {
   std::size_t from = 0;
   double t = 0.0;
@@ -388,9 +388,8 @@ std::optional<EntityOutcome> MLine(const Record& in, EntityContext& c, bool exte
     }
   }
   // Images: each vertex's location, and its elements' points.
-  std::vector<std::vector<Point2>> elementImages(o.size());
-  for (std::size_t j = 0; j < o.size(); ++j) {
-    MOut& w = o[j];
+  std::vector<Point2> images;
+  for (MOut& w : o) {
     const std::size_t k = w.from, next = (k + 1) % n;
     const Point2 at = Lerp(Flat(v[k].at), Flat(v[next].at), w.t);
     const std::optional<Point2> q = c.map->Apply(at);
@@ -400,11 +399,12 @@ std::optional<EntityOutcome> MLine(const Record& in, EntityContext& c, bool exte
     std::size_t far = elements;
     double farthest = 0.0;
     Point2 miter = Lerp(v[k].miter, v[next].miter, w.t);
+    images.clear();
     for (std::size_t e = 0; e < elements; ++e) {
       const Point2 p = Lerp(element(k, e), element(next, e), w.t);
       const std::optional<Point2> image = c.map->Apply(p);
       if (!image) return EntityOutcome::NoImage;
-      elementImages[j].push_back(*image);
+      images.push_back(*image);
       const double d = Norm(Minus(p, at));
       if (d > farthest) {
         farthest = d;
@@ -414,7 +414,7 @@ std::optional<EntityOutcome> MLine(const Record& in, EntityContext& c, bool exte
     if (far < elements) {
       const Point2 away = Minus(Lerp(element(k, far), element(next, far), w.t), at);
       const double sign = Dot(away, miter) < 0.0 ? -1.0 : 1.0;
-      const Point2 u = Unit(Minus(elementImages[j][far], *q));
+      const Point2 u = Unit(Minus(images[far], *q));
       w.miter = {u.x * sign, u.y * sign};
     } else {
       const std::optional<Jacobian> jac = c.map->JacobianAt(at);
@@ -422,7 +422,7 @@ std::optional<EntityOutcome> MLine(const Record& in, EntityContext& c, bool exte
       w.miter = Unit(EntityMap(*c.map, *jac, false).Vector(miter));
     }
     for (std::size_t e = 0; e < elements; ++e)
-      w.offsets.push_back(Dot(Minus(elementImages[j][e], *q), w.miter));
+      w.offsets.push_back(Dot(Minus(images[e], *q), w.miter));
   }
   // Directions: along each piece of the image, the last one's at the end
   // of an open line.
