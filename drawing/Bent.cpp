@@ -9,6 +9,7 @@
 
 #include "curves/Curves.h"
 #include "drawing/Faces.h"
+#include "drawing/Leaders.h"
 #include "drawing/SplineFit.h"
 #include "drawing/Tilted.h"
 
@@ -255,6 +256,7 @@ bool BentSpline(const EntityContext& c, bool flipped, const curves::Spline& spli
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out) {
   if (auto f = BentFace(in, c, extents, out)) return f;
+  if (std::optional<EntityOutcome> l = BentLeader(in, c, extents, out)) return l;
   const std::string_view type = in.Type();
   if (type != "LINE" && type != "LWPOLYLINE" && type != "CIRCLE" && type != "ARC" &&
       type != "ELLIPSE" && type != "SPLINE")

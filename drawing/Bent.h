@@ -16,7 +16,7 @@ namespace coordconv::drawing {
 // as a LWPOLYLINE (in R12 a POLYLINE with new handles on its vertices) that
 // keeps the entity's handle and properties; none for the other types, which
 // move by the map's Jacobian at their points, and for a LINE whose image
-// needs no more than its ends.
+// needs no more than its ends. LEADER and MLINE as BentLeader (Leaders.h).
 std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool extents,
                                         Record& out);
 

@@ -103,9 +103,16 @@ def multileaders(work):
                 check(close(mapped(model, sl.last_leader_point), ol.last_leader_point),
                       f"{what}: landing point")
                 for a, b in zip(sl.lines, ol.lines):
-                    check(len(a.vertices) == len(b.vertices) and
-                          all(close(mapped(model, p), q) for p, q in zip(a.vertices, b.vertices)),
-                          f"{what}: leader line vertices")
+                    if model in LINEAR:
+                        same = len(a.vertices) == len(b.vertices) and all(
+                            close(mapped(model, p), q) for p, q in zip(a.vertices, b.vertices))
+                    else:
+                        # Bent: points inserted between them, in order.
+                        kept = iter(b.vertices)
+                        same = all(any(close(mapped(model, p), q) for q in kept)
+                                   for p in a.vertices) and close(mapped(model, a.vertices[0]),
+                                                                  b.vertices[0])
+                    check(same, f"{what}: leader line vertices")
             if sc.mtext:
                 check(close(mapped(model, sc.mtext.insert), oc.mtext.insert), f"{what}: text")
                 check(oc.mtext.default_content == sc.mtext.default_content, f"{what}: content")

@@ -1,0 +1,386 @@
+"""LEADER, MULTILEADER and MLINE through coordconv2d-batch --transform under
+the maps that are neither conformal nor affine (a projective, which keeps
+lines straight but bends curves, and a polynomial of degree 2, which bends
+lines),
+read back by ezdxf: handles kept, every vertex they name on its exact
+image, every straight piece (and a spline leader's curve) within the
+tolerance of the image, the counts the entities state consistent, and a
+sound drawing by ezdxf's audit. For an MLINE also the lines of its elements,
+as its stored parameters place them, within the tolerance of the image of
+the source's. Under a fit that mirrors, a multileader's text keeps the side
+of its landing: the attachments name the lines of the text the mirror
+brings to where they were.
+
+The control points are exact images of the measured ones under the maps
+below, so that the fits are the maps themselves up to rounding (about 1e-9
+m near 4.2e6): named vertices are checked to 1e-6 m, the densified pieces
+to the tolerance of 1 mm (1 % for the sampling of the reference).
+
+Usage: drawing_leaders_ezdxf.py BATCH_COMMAND
+"""
+
+import math
+import os
+import sys
+import tempfile
+
+import ezdxf
+from ezdxf.math import BSpline, Vec2, Vec3
+from ezdxf.math.bspline import unconstrained_global_bspline_interpolation
+from ezdxf.math.parametrize import create_t_vector
+from ezdxf.render.mleader import ConnectionSide
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drawing_ezdxf as base  # noqa: E402  (run, check, the mirroring affine)
+
+check, run = base.check, base.run
+EXACT, TOLERANCE = base.EXACT, base.TOLERANCE
+E, F = 450000.0, 4200000.0
+
+
+def projective(p):
+    x, y = p[0], p[1]
+    w = 1.0 + 0.002 * x + 0.001 * y
+    return (E + (1.2 * x + 0.3 * y) / w, F + (-0.2 * x + 0.9 * y) / w)
+
+
+def polynomial2(p):
+    x, y = p[0], p[1]
+    return (E + 1.2 * x + 0.3 * y + 0.001 * x * x + 0.002 * x * y - 0.0015 * y * y,
+            F - 0.2 * x + 0.9 * y - 0.001 * x * x + 0.0005 * x * y + 0.001 * y * y)
+
+
+BENT = {"projective": projective, "polynomial2": polynomial2}
+GRID = [(x, y) for x in (-10.0, 30.0, 70.0, 110.0) for y in (-10.0, 30.0, 70.0, 110.0)]
+
+
+def control_file(path, f):
+    lines = ["bent"]
+    for i, p in enumerate(GRID, 1):
+        X, Y = f(p)
+        lines.append(f"{i},{X!r},{Y!r}")
+    for i, p in enumerate(GRID, 1):
+        lines.append(f"{i},{p[0]!r},{p[1]!r}")
+    lines.append("0,0,0")
+    with open(path, "w") as out:
+        out.write("\r\n".join(lines) + "\r\n")
+
+
+def close(p, q, tol=EXACT):
+    return math.hypot(p[0] - q[0], p[1] - q[1]) <= tol
+
+
+def distance_to_polyline(p, points):
+    best = math.inf
+    for a, b in zip(points, points[1:]):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        ll = dx * dx + dy * dy
+        u = 0.0 if ll == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / ll))
+        best = min(best, math.hypot(p[0] - a[0] - u * dx, p[1] - a[1] - u * dy))
+    return best
+
+
+def dense(points, n=200):
+    """Samples of the polyline through `points`, n per segment."""
+    out = [points[0]]
+    for a, b in zip(points, points[1:]):
+        out += [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n)
+                for k in range(1, n + 1)]
+    return out
+
+
+def follows(reference, polyline, label):
+    """The image curve's samples and the polyline's chord midpoints within
+    the tolerance of each other."""
+    mids = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2) for a, b in zip(polyline, polyline[1:])]
+    worst = max(max(distance_to_polyline(q, polyline) for q in reference),
+                max(distance_to_polyline(m, reference) for m in mids))
+    check(worst <= TOLERANCE * 1.01, f"{label}: within the tolerance ({worst})")
+
+
+def named_in_order(f, named, polyline, label):
+    """Every named vertex's image a vertex of the polyline, in order, the
+    first and the last at its ends."""
+    k = 0
+    for p in polyline:
+        if k < len(named) and close(f(named[k]), p):
+            k += 1
+    check(k == len(named) and close(f(named[0]), polyline[0]) and
+          close(f(named[-1]), polyline[-1]), f"{label}: its vertices exact ({k} of {len(named)})")
+
+
+def groups_of(path, handle):
+    """The groups of the entity with `handle`, as read from the file."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    pairs = [(int(lines[k]), lines[k + 1].strip()) for k in range(0, len(lines) - 1, 2)]
+    for k, (code, value) in enumerate(pairs):
+        if code == 5 and value == handle:
+            start = max(j for j in range(k) if pairs[j][0] == 0)
+            stop = next(j for j in range(k, len(pairs)) if pairs[j][0] == 0)
+            return pairs[start:stop]
+    return []
+
+
+def interpolated(fit_points, degree):
+    """The curve through fit points: chord-length parameters, averaged knots."""
+    points = Vec3.list(fit_points)
+    t = list(create_t_vector(points, "chord"))
+    control, knots = unconstrained_global_bspline_interpolation(points, degree, t, "average")
+    return BSpline(control, order=degree + 1, knots=knots)
+
+
+def make_drawing(path):
+    doc = ezdxf.new("R2018", setup=True)
+    msp = doc.modelspace()
+    made = {}
+    made["leader"] = msp.add_leader([(0, 0), (20, 15), (45, 15)])
+    made["leader"].dxf.horizontal_direction = (1, 0.25, 0)
+    made["leader"].dxf.leader_offset_annotation_placement = (0.5, -0.3, 0)
+    spline = msp.add_leader([(0, 40), (15, 55), (35, 50), (50, 60)])
+    spline.dxf.path_type = 1
+    made["spline leader"] = spline
+    text = msp.add_multileader_mtext("Standard")
+    text.set_content("Σημείο 5\\PΚορυφή", char_height=2.0)
+    text.add_leader_line(ConnectionSide.left, [Vec2(40, 80), Vec2(48, 88)])
+    text.add_leader_line(ConnectionSide.left, [Vec2(45, 100)])
+    text.add_leader_line(ConnectionSide.right, [Vec2(100, 75), Vec2(95, 85)])
+    text.build(insert=Vec2(62, 92))
+    ml = text.multileader
+    ml.dxf.text_top_attachment_type = 9
+    ml.dxf.text_bottom_attachment_type = 10
+    ml.context.top_attachment = 9
+    ml.context.bottom_attachment = 10
+    made["multileader"] = ml
+    style = doc.mline_styles.new("ΤΟΙΧΟΣ")
+    style.elements.append(0.5, 1)
+    style.elements.append(0.0, 3)
+    style.elements.append(-0.4, 5)
+    made["mline"] = msp.add_mline([(0, 20), (40, 25), (60, 5)],
+                                  dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
+    made["closed mline"] = msp.add_mline([(60, 30), (95, 30), (95, 60), (70, 55)], close=True,
+                                         dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
+    # Breaks, which name segments by their index or lie along them: a
+    # leader line with a break keeps its vertices; so does an MLINE's
+    # segment whose element has a gap (a dash of 10, a gap of 2).
+    broken = msp.add_multileader_mtext("Standard")
+    broken.set_content("Φρεάτιο", char_height=2.0)
+    broken.add_leader_line(ConnectionSide.left, [Vec2(0, 100), Vec2(8, 104)])
+    broken.build(insert=Vec2(20, 108))
+    broken.multileader.context.leaders[0].lines[0].breaks = [0, Vec3(2, 101, 0), Vec3(4, 102, 0)]
+    made["broken multileader"] = broken.multileader
+    gap = msp.add_mline([(0, 70), (30, 75), (50, 65)], dxfattribs={"style_name": "ΤΟΙΧΟΣ"})
+    first = gap.vertices[0]
+    first.line_params[0] = (first.line_params[0][0], 0.0, 10.0, 2.0)
+    made["mline with a gap"] = gap
+    doc.saveas(path)
+    return {k: e.dxf.handle for k, e in made.items()}
+
+
+def check_leader(f, e, o, label, bends):
+    named = [(v[0], v[1]) for v in e.vertices]
+    pts = [(v[0], v[1]) for v in o.vertices]
+    named_in_order(f, named, pts, label)
+    check(len(pts) > len(named) or not (bends or e.dxf.path_type == 1), f"{label}: densified")
+    # The hook line and the annotation's offset by the map at the last
+    # vertex, where the annotation is (central differences: the maps are
+    # quadratic at most, the differences exact to rounding, about 1e-5).
+    last, h = named[-1], 1e-3
+    dx = [(a - b) / (2 * h) for a, b in zip(f((last[0] + h, last[1])), f((last[0] - h, last[1])))]
+    dy = [(a - b) / (2 * h) for a, b in zip(f((last[0], last[1] + h)), f((last[0], last[1] - h)))]
+    jac = lambda v: (dx[0] * v[0] + dy[0] * v[1], dx[1] * v[0] + dy[1] * v[1])
+    d, off = e.dxf.horizontal_direction, e.dxf.leader_offset_annotation_placement
+    check(close(Vec3(jac(d)).normalize(), o.dxf.horizontal_direction, 1e-5) and
+          close(jac(off), o.dxf.leader_offset_annotation_placement, 1e-5),
+          f"{label}: hook line and offset by the map at the last vertex")
+    if e.dxf.path_type == 1:
+        curve = interpolated(e.vertices, 3).approximate(2000)
+        follows([f(p) for p in curve], pts, label)
+    else:
+        follows([f(p) for p in dense(named)], pts, label)
+
+
+def check_multileader(f, e, o, label, bends):
+    for sl, ol in zip(e.context.leaders, o.context.leaders):
+        if any(line.breaks for line in sl.lines):
+            for a, b in zip(sl.lines, ol.lines):
+                check(len(a.vertices) == len(b.vertices) and
+                      all(close(f(p), q) for p, q in zip(a.vertices, b.vertices)) and
+                      [x for x in a.breaks if isinstance(x, int)] ==
+                      [x for x in b.breaks if isinstance(x, int)] and
+                      all(close(f(p), q) for p, q in zip(a.breaks, b.breaks)
+                          if not isinstance(p, int)), f"{label}: a line with breaks as it was")
+            continue
+        check(close(f(sl.last_leader_point), ol.last_leader_point), f"{label}: landing exact")
+        check(len(sl.lines) == len(ol.lines), f"{label}: its lines")
+        for a, b in zip(sl.lines, ol.lines):
+            named = [(v.x, v.y) for v in a.vertices] + [tuple(sl.last_leader_point)[:2]]
+            pts = [(v.x, v.y) for v in b.vertices] + [tuple(ol.last_leader_point)[:2]]
+            named_in_order(f, named, pts, f"{label} line")
+            check(len(pts) > len(named) or not bends, f"{label} line: densified")
+            follows([f(p) for p in dense(named)], pts, f"{label} line")
+
+
+def element_lines(m):
+    """The lines of an MLINE's elements as its stored parameters place them:
+    along each vertex's miter by the element's first parameter."""
+    lines = []
+    for k in range(len(m.vertices[0].line_params)):
+        pts = [(v.location + v.miter_direction * v.line_params[k][0]) for v in m.vertices]
+        pts = [(p.x, p.y) for p in pts]
+        if m.is_closed:
+            pts.append(pts[0])
+        lines.append(pts)
+    return lines
+
+
+def check_mline(f, e, o, path, label, bends):
+    named = [(v.location.x, v.location.y) for v in e.vertices]
+    pts = [(v.location.x, v.location.y) for v in o.vertices]
+    if e.is_closed:
+        named.append(named[0])
+        pts.append(pts[0])
+    named_in_order(f, named, pts, label)
+    check(len(o.vertices) > len(e.vertices) or not bends, f"{label}: densified")
+    for k, v in enumerate(e.vertices):
+        if len(v.line_params[0]) > 2:
+            # Its segment not cut, its lengths along it scaled as its image.
+            k2 = next(j for j, p in enumerate(pts) if close(f(named[k]), p))
+            check(close(f(named[k + 1]), pts[k2 + 1]), f"{label}: a segment with a gap not cut")
+            scale = math.dist(pts[k2], pts[k2 + 1]) / math.dist(named[k], named[k + 1])
+            check(all(abs(b - scale * a) < 1e-9 for a, b in
+                      zip(v.line_params[0][1:], o.vertices[k2].line_params[0][1:])),
+                  f"{label}: the gap scaled as the segment")
+    groups = groups_of(path, o.dxf.handle)
+    stated = [int(v) for c, v in groups if c == 72]
+    check(stated == [len(o.vertices)] and sum(1 for c, _ in groups if c == 11) == len(o.vertices),
+          f"{label}: its count of vertices ({stated}, {len(o.vertices)})")
+    check(close(f(e.dxf.start_location), o.dxf.start_location), f"{label}: start exact")
+    gaps = any(len(v.line_params[0]) > 2 for v in e.vertices)
+    if not gaps:
+        follows([f(p) for p in dense(named)], pts, f"{label} reference line")
+        for k, (a, b) in enumerate(zip(element_lines(e), element_lines(o))):
+            follows([f(p) for p in dense(a)], b, f"{label} element {k}")
+    # Each vertex's direction along its piece of the image.
+    for k, v in enumerate(o.vertices[:-1] if not o.is_closed else o.vertices):
+        w = o.vertices[(k + 1) % len(o.vertices)].location - v.location
+        check(close(w.normalize(), v.line_direction, 1e-9), f"{label}: direction {k}")
+    check(all(len(v.line_params) == len(e.vertices[0].line_params) for v in o.vertices),
+          f"{label}: parameters for every element")
+
+
+def check_bent(src, out, out_path, handles, f, what, bends):
+    """`bends`: whether the map bends straight lines (a projective keeps
+    them straight, and bends curves only)."""
+    by_handle = {e.dxf.handle: e for e in out.modelspace()}
+    ident = {e.dxf.handle: e for e in src.modelspace()}
+    check(set(ident) <= set(by_handle), f"{what}: handles kept")
+    for key, h in handles.items():
+        e, o = ident[h], by_handle.get(h)
+        label = f"{what} {key}"
+        check(o is not None and o.dxftype() == e.dxftype(), f"{label}: kept, {e.dxftype()}")
+        if o is None or o.dxftype() != e.dxftype():
+            continue
+        if e.dxftype() == "LEADER":
+            check_leader(f, e, o, label, bends)
+            groups = groups_of(out_path, h)
+            check([int(v) for c, v in groups if c == 76] == [len(o.vertices)],
+                  f"{label}: its count of vertices")
+        elif e.dxftype() == "MULTILEADER":
+            check_multileader(f, e, o, label, bends)
+        else:
+            check_mline(f, e, o, out_path, label, bends)
+    auditor = out.audit()
+    ours = set(handles.values())
+    fixed = [x for x in auditor.fixes if x.entity is not None and x.entity.dxf.handle in ours]
+    check(not auditor.has_errors and not fixed, f"{what}: a sound drawing ({fixed})")
+
+
+def row(alignment):
+    """An MTEXT attachment point's row: -1 at the top, 0 middle, 1 bottom."""
+    return (alignment - 1) // 3 - 1
+
+
+def check_mirror(src, out, handle, what):
+    """Under a mirror the text turns by the map and its lines come in the
+    other order across its direction: the attachments name the lines that
+    now lie where the named ones did."""
+    e = src.entitydb[handle]
+    o = {x.dxf.handle: x for x in out.modelspace()}[handle]
+    flip = {0: 4, 1: 3, 2: 2, 3: 1, 4: 0}
+    sc, oc = e.context, o.context
+    check(oc.left_attachment == flip[sc.left_attachment] and
+          oc.right_attachment == flip[sc.right_attachment] and
+          o.dxf.text_left_attachment_type == flip[e.dxf.text_left_attachment_type] and
+          o.dxf.text_right_attachment_type == flip[e.dxf.text_right_attachment_type],
+          f"{what}: the left and right attachments name the other line")
+    check(oc.top_attachment == sc.bottom_attachment and oc.bottom_attachment == sc.top_attachment
+          and o.dxf.text_top_attachment_type == e.dxf.text_bottom_attachment_type and
+          o.dxf.text_bottom_attachment_type == e.dxf.text_top_attachment_type,
+          f"{what}: top and bottom attachments swapped")
+    check(row(oc.mtext.alignment) == -row(sc.mtext.alignment) and
+          (oc.mtext.alignment - 1) % 3 == (sc.mtext.alignment - 1) % 3,
+          f"{what}: the text's attachment point in the other row")
+    # The text's box: the image of a point inside the source's box lies on
+    # the side of the insertion point that the new attachment point says.
+    m = lambda p: base.mapped("mirror", p)
+    u = sc.mtext.text_direction.normalize()
+    v = Vec3(-u.y, u.x, 0)
+    inside = sc.mtext.insert - v * (row(sc.mtext.alignment) * sc.char_height)
+    u2 = oc.mtext.text_direction.normalize()
+    v2 = Vec3(-u2.y, u2.x, 0)
+    image = Vec3(m(inside)) - Vec3(oc.mtext.insert.x, oc.mtext.insert.y, 0)
+    check(image.dot(v2) * row(oc.mtext.alignment) < 0,
+          f"{what}: the text on the side of its insertion point where the image is")
+    # Each landing on the side of the text its image is on.
+    for sl, ol in zip(sc.leaders, oc.leaders):
+        d = Vec3(m(sl.last_leader_point)) - Vec3(oc.mtext.insert.x, oc.mtext.insert.y, 0)
+        s = sl.last_leader_point - sc.mtext.insert
+        check((s.dot(u) > 0) == (d.dot(u2) > 0) and
+              close(ol.last_leader_point, m(sl.last_leader_point)),
+              f"{what}: a landing on its side of the text")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        for name, f in BENT.items():
+            control_file(os.path.join(work, name + ".txt"), f)
+        base.control_file(os.path.join(work, "mirror.txt"), "mirror")
+        base.control_file(os.path.join(work, "affine.txt"), "affine")
+        src_path = os.path.join(work, "leaders.dxf")
+        handles = make_drawing(src_path)
+        src = ezdxf.readfile(src_path)
+        for name, f in BENT.items():
+            what = f"{name}"
+            out_path = os.path.join(work, f"leaders-{name}.dxf")
+            rc, err = run("--model", name, "--transform", src_path,
+                          os.path.join(work, name + ".txt"), out_path)
+            check(rc == 0, f"{what}: exit 0 ({err})")
+            if rc == 0:
+                check_bent(src, ezdxf.readfile(out_path), out_path, handles, f, what,
+                           name != "projective")
+        out_path = os.path.join(work, "leaders-mirror.dxf")
+        rc, err = run("--model", "affine", "--transform", src_path,
+                      os.path.join(work, "mirror.txt"), out_path)
+        check(rc == 0, f"mirror: exit 0 ({err})")
+        if rc == 0:
+            check_mirror(src, ezdxf.readfile(out_path), handles["multileader"], "mirror")
+        # An affine that keeps orientation leaves the attachments as they were.
+        out_path = os.path.join(work, "leaders-affine.dxf")
+        rc, err = run("--model", "affine", "--transform", src_path,
+                      os.path.join(work, "affine.txt"), out_path)
+        check(rc == 0, f"affine: exit 0 ({err})")
+        if rc == 0:
+            e = src.entitydb[handles["multileader"]]
+            o = {x.dxf.handle: x for x in ezdxf.readfile(out_path).modelspace()}[e.dxf.handle]
+            check((o.context.left_attachment, o.context.right_attachment, o.context.mtext.alignment,
+                   o.dxf.text_top_attachment_type) ==
+                  (e.context.left_attachment, e.context.right_attachment, e.context.mtext.alignment,
+                   e.dxf.text_top_attachment_type), "affine: the attachments kept")
+    for f in base.FAILURES:
+        print("FAILED:", f)
+    return 1 if base.FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
