@@ -46,6 +46,7 @@ std::optional<int> RunDatasetForm(const ProgramState& s, const DatasetArguments&
         return 3;
       case Kind::ModuleMissing:
       case Kind::WriteFailed:
+      case Kind::Cancelled:  // the command asks for no progress
         break;
     }
     Complain(DatasetNotWrittenText(a.output, f.reason));

@@ -2,6 +2,7 @@
 // and the module's entries for it.
 #include "exchange/Dataset.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 
 // Features written between two commits of a GeoPackage's transaction.
 constexpr int kFeaturesPerTransaction = 100000;
+// How often the progress is told.
+constexpr std::uint64_t kFeaturesPerProgress = 1024;
 
 using Failed = Unexpected<DatasetFailure>;
 
@@ -66,6 +69,9 @@ class DatasetCopy {
     // The domains first: the fields name them.
     CopyFieldDomains(source_, target);
     CopyMetadataAndStyles(source_, target);
+    for (int k = 0; k < source_.GetLayerCount(); ++k)
+      if (OGRLayer* layer = source_.GetLayer(k); layer != nullptr)
+        total_ += static_cast<std::uint64_t>(std::max<GIntBig>(layer->GetFeatureCount(FALSE), 0));
     for (int k = 0; k < source_.GetLayerCount(); ++k) {
       OGRLayer* layer = source_.GetLayer(k);
       if (layer == nullptr) continue;
@@ -162,6 +168,9 @@ class DatasetCopy {
       if (to->CreateFeature(&out) != OGRERR_NONE)
         return failed(QStringLiteral("GDAL cannot write the feature %1").arg(feature->GetFID()));
       ++written.features;
+      if (request_.progress && written.features % kFeaturesPerProgress == 0 &&
+          !request_.progress(written.features, total_))
+        return Failure(DatasetFailure::Kind::Cancelled, QStringLiteral("cancelled"));
       if (inTransaction && ++inThisTransaction >= kFeaturesPerTransaction) {
         if (to->CommitTransaction() != OGRERR_NONE)
           return failed(QStringLiteral("GDAL cannot write the layer"));
@@ -178,6 +187,7 @@ class DatasetCopy {
   GDALDataset& source_;
   GeometryMapper mapper_;
   OGRSpatialReference* crs_;
+  std::uint64_t total_ = 0;  // the features of every layer, as OGR counts them quickly
 };
 
 // A single shapefile is several files: the others beside the .shp are

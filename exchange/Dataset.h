@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -43,6 +44,10 @@ struct DatasetRequest {
   // The largest distance of a densified edge or a linearised arc from its
   // image, in the output's units.
   double tolerance = 0.001;
+  // Told the features written and those the dataset holds (0 when OGR
+  // cannot count them quickly) now and then; false stops the transform,
+  // which then leaves nothing.
+  std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 struct DatasetWritten {
@@ -58,6 +63,7 @@ struct DatasetFailure {
     BadCrs,         // PROJ does not know the CRS
     NoImage,        // a geometry has no image (beyond the horizon or the fold, too fine)
     WriteFailed,    // the output cannot be written or cannot hold the dataset
+    Cancelled,      // the progress said to stop
   };
   Kind kind = Kind::WriteFailed;
   QString reason;  // English, for the batch command's messages

@@ -355,6 +355,8 @@ QString NotADrawingOrDataset(const QString& name) {
 QString DatasetOutputTitle() {
   return QStringLiteral("Μετασχηματισμός σχεδίου: το σύνολο δεδομένων εξόδου");
 }
+QString DrawingProgress() { return QStringLiteral("Μετασχηματισμός σχεδίου…"); }
+QString DatasetProgress() { return QStringLiteral("Μετασχηματισμός συνόλου δεδομένων…"); }
 QString DatasetOverItself() {
   return QStringLiteral(
       "Το σύνολο δεδομένων εξόδου δεν μπορεί να είναι το ίδιο το σύνολο δεδομένων.");

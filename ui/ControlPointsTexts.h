@@ -248,6 +248,8 @@ QString DrawingNotWritten(const QString& name);
 QString DatasetFiles();
 QString NotADrawingOrDataset(const QString& name);
 QString DatasetOutputTitle();
+QString DrawingProgress();
+QString DatasetProgress();
 QString DatasetOverItself();
 QString DatasetWritten(unsigned long long layers, unsigned long long features,
                        const QString& output, bool withCrs);

@@ -17,6 +17,7 @@
 #include "ui/CrsChoice.h"
 #include "ui/OpenDialog.h"
 #include "ui/PointsCommand.h"
+#include "ui/WorkProgress.h"
 
 namespace coordconv {
 namespace {
@@ -82,7 +83,14 @@ void RunDatasetCommand(QWidget* parent, const DrawingCommandHooks& hooks, const 
   request.output = output;
   request.crs = *crs;
   request.transform = TransformOf(solution);
+  // A large dataset shows its progress and can be cancelled; nothing is
+  // written then.
+  WorkProgress shown(parent, points_texts::DatasetProgress(), dataset);
+  request.progress = [&shown](std::uint64_t done, std::uint64_t total) {
+    return shown.Tell(done, total);
+  };
   const auto written = exchange::TransformDataset(request);
+  shown.Finish();
   const QString name = QFileInfo(output).fileName();
   if (written) {
     hooks.message(
@@ -90,6 +98,7 @@ void RunDatasetCommand(QWidget* parent, const DrawingCommandHooks& hooks, const 
     return;
   }
   using Kind = exchange::DatasetFailure::Kind;
+  if (written.error().kind == Kind::Cancelled) return;
   if (written.error().kind == Kind::NoImage) {
     hooks.message(points_texts::DatasetNoImage(input.fileName()));
     return;

@@ -1,11 +1,7 @@
 #include "ui/PointsCommand.h"
 
-#include <memory>
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 #include "commands/CommandTexts.h"
 #include "commands/TransformPoints.h"
@@ -85,25 +81,12 @@ void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent) {
 
   // A long file shows its progress and can be cancelled; the output is
   // then not created.
-  std::unique_ptr<QProgressDialog> dialog;
-  if (QFileInfo(points).size() >= kProgressDialogBytes) {
-    dialog = std::make_unique<QProgressDialog>(ui_texts::PointsProgress(), ui_texts::Cancel(), 0,
-                                               1000, parent);
-    dialog->setWindowTitle(QString::fromUtf16(kProgramName));
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setValue(0);
-  }
-  const PointsProgress progress = [&dialog](std::uint64_t done, std::uint64_t total) {
-    if (!dialog) return true;
-    if (total > 0) dialog->setValue(static_cast<int>(done * 1000 / total));
-    QCoreApplication::processEvents();
-    return !dialog->wasCanceled();
+  WorkProgress shown(parent, ui_texts::PointsProgress(), points);
+  const PointsProgress progress = [&shown](std::uint64_t done, std::uint64_t total) {
+    return shown.Tell(done, total);
   };
   const Expected<PointsWritten, PointsRefusal> outcome = TransformPointsFile(s, request, progress);
-  dialog.reset();
+  shown.Finish();
   if (outcome)
     w.MessageBox(outcome->message);
   else if (outcome.error().fault != PointsFault::Cancelled)

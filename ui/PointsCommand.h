@@ -8,15 +8,13 @@
 #include <QtGlobal>
 
 #include "state/ProgramState.h"
+#include "ui/WorkProgress.h"
 
 class QWidget;
 
 namespace coordconv {
 
 class QtWindowing;
-
-// Files at least this large show a progress dialog with Cancel.
-inline constexpr qint64 kProgressDialogBytes = qint64{8} * 1024 * 1024;
 
 void RunPointsCommand(ProgramState& s, QtWindowing& w, QWidget* parent);
 
