@@ -243,6 +243,30 @@ bool GroupReader::Fill() {
 }
 
 bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end) {
+  if (lineNumber_ > 0) {
+    // A code line as DXF writes it (spaces, digits, its ending), read as
+    // its end is found; anything else the long way below.
+    const char* const base = buffer_.data();
+    const char* const last = base + filled_;
+    const char* p = base + start_;
+    while (p < last && *p == ' ') ++p;
+    const char* const digits = p;
+    int v = 0;
+    while (p < last && p - digits < 9 && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    const bool some = p > digits;
+    if (p < last && *p == '\r') ++p;
+    if (some && p < last && *p == '\n') {
+      const char* const second = NextNewline(p + 1, last);
+      if (second || (eof_ && p + 1 < last)) {
+        code = v;
+        valueBegin = static_cast<std::size_t>(p - base) + 1;
+        end = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
+        lineNumber_ += 2;
+        done_ += end - start_;
+        return true;
+      }
+    }
+  }
   // Both lines in the buffer at once. The scan starts again after a fill,
   // which moves the bytes: once a buffer at most.
   for (;;) {
@@ -406,7 +430,9 @@ std::size_t FormatNumberInto(double v, char (&text)[32]) {
   (void)ec;
   std::size_t n = static_cast<std::size_t>(end - text);
   // Integers keep a decimal point, as DXF writes its reals.
-  if (std::string_view(text, n).find_first_of(".e") == std::string_view::npos && std::isfinite(v)) {
+  bool integer = std::isfinite(v);
+  for (std::size_t k = 0; k < n && integer; ++k) integer = text[k] != '.' && text[k] != 'e';
+  if (integer) {
     text[n++] = '.';
     text[n++] = '0';
   }
