@@ -230,12 +230,8 @@ bool GroupReader::Fill() {
     start_ -= record_;
     record_ = 0;
   }
-  if (filled_ == buffer_.size()) {
-    // A record longer than the buffer: a larger one, unless the group being
-    // read is already as long as a group can be.
-    if (filled_ - start_ >= kLongestGroup) return false;
-    buffer_.resize(buffer_.size() * 2);
-  }
+  // A record longer than the buffer: a larger one.
+  if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   const std::size_t n = std::fread(buffer_.data() + filled_, 1, buffer_.size() - filled_, file_);
   if (n == 0) eof_ = true;
   filled_ += n;
@@ -257,7 +253,8 @@ bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end
     if (p < last && *p == '\r') ++p;
     if (some && p < last && *p == '\n') {
       const char* const second = NextNewline(p + 1, last);
-      if (second || (eof_ && p + 1 < last)) {
+      if ((second || (eof_ && p + 1 < last)) &&
+          (second ? second + 1 : last) - (base + start_) <= std::ptrdiff_t{kLongestGroup}) {
         code = v;
         valueBegin = static_cast<std::size_t>(p - base) + 1;
         end = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
@@ -279,6 +276,11 @@ bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end
       end = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
       break;
     }
+    // No group is longer than kLongestGroup, whatever the buffer holds.
+    if (filled_ - start_ >= kLongestGroup) {
+      Fail(ReadFault::TooLong);
+      return false;
+    }
     if (eof_) {
       // A code line without its value line.
       if (filled_ > start_) {
@@ -288,10 +290,11 @@ bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end
       start_ = filled_;
       return false;
     }
-    if (!Fill() && !eof_) {
-      Fail(ReadFault::TooLong);
-      return false;
-    }
+    Fill();
+  }
+  if (end - start_ > kLongestGroup) {
+    Fail(ReadFault::TooLong);
+    return false;
   }
   std::string_view digits(buffer_.data() + start_, valueBegin - start_);
   lineNumber_ += 2;

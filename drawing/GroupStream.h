@@ -141,7 +141,7 @@ class GroupReader {
  private:
   // More of the file after the bytes still needed (from the current
   // record's first on), the buffer grown when they fill it; false at the
-  // end of the file, or when one group fills the longest a group can be.
+  // end of the file.
   bool Fill();
   // The next group: its code and where its lines lie in the buffer (the
   // code line from start_); false at the end of the file or on a fault.

@@ -165,22 +165,40 @@ TEST(GroupStream, LongRecordsAndKeptCopies) {
   EXPECT_EQ(first.Size(), 2u);
 }
 
-// No group is longer than the read buffer, however long its record may be:
-// a value line of 2 MB is refused, at the last line read whole before it.
+// No group is longer than the read buffer (1 MB), however long its record
+// may be and however large the buffer has grown for one before it: a value
+// line of 2 MB is refused, at the last line read whole before it.
 TEST(GroupStream, OverlongLineIsRefused) {
   QTemporaryDir dir;
   const std::string in = dir.filePath("in.dxf").toStdString();
-  Spit(in, "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(2 << 20, 'x') +
-               "\n  0\nENDSEC\n");
+  std::string polyline = "  0\nLWPOLYLINE\n";  // 3.6 MB: the buffer grows to 4 MB
+  for (int k = 0; k < 200000; ++k) polyline += " 10\n1.0\n 20\n2.0\n";
+  const std::string text = "  0\nTEXT\n  1\n" + std::string(2 << 20, 'x') + "\n  0\nENDSEC\n";
+  struct Case {
+    std::string before;
+    std::uint64_t line;
+  } const cases[] = {{"", 6}, {polyline, 6 + 800002}};
+  for (const Case& c : cases) {
+    Spit(in, "  0\nSECTION\n  2\nENTITIES\n" + c.before + text);
+    GroupReader reader;
+    ASSERT_TRUE(reader.Open(in));
+    Record r;
+    std::size_t records = 0;
+    while (reader.Next(r)) ++records;
+    ASSERT_TRUE(reader.Failed());
+    EXPECT_EQ(reader.Failed()->fault, ReadFault::TooLong);
+    EXPECT_EQ(reader.Failed()->line, c.line);
+    EXPECT_EQ(records, c.before.empty() ? 1u : 2u);
+  }
+  // A group of 1 MB less a byte, the longest, is read.
+  Spit(in, "  0\nTEXT\n  1\n" + std::string((1 << 20) - 6, 'x') + "\n  0\nEOF\n");
   GroupReader reader;
   ASSERT_TRUE(reader.Open(in));
   Record r;
-  std::size_t records = 0;
-  while (reader.Next(r)) ++records;
-  ASSERT_TRUE(reader.Failed());
-  EXPECT_EQ(reader.Failed()->fault, ReadFault::TooLong);
-  EXPECT_EQ(reader.Failed()->line, 6u);
-  EXPECT_EQ(records, 1u);
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ(r.Value(1).size(), (1u << 20) - 6);
+  EXPECT_TRUE(reader.Next(r));
+  EXPECT_FALSE(reader.Failed());
 }
 
 TEST(GroupStream, ValuesAndNumbers) {
