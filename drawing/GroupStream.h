@@ -120,7 +120,8 @@ struct ReadFailure {
   std::uint64_t line = 0;  // 1-based line of the file where it happened
 };
 
-// Reads the records of a DXF file one after another, in bounded memory.
+// Reads the records of a DXF file one after another, in bounded memory: a
+// buffer of 1 MB, grown only to hold a record longer than it.
 class GroupReader {
  public:
   GroupReader() = default;
@@ -129,9 +130,10 @@ class GroupReader {
   ~GroupReader();
 
   bool Open(const std::string& path);
-  // The next record into `record`; false at the end of the file or on a
-  // fault (Failed()). Whatever precedes the first group of code 0 (there
-  // should be nothing) is a record of its own with no group of code 0.
+  // The next record into `record`, its bytes lent until the next call;
+  // false at the end of the file or on a fault (Failed()). Whatever
+  // precedes the first group of code 0 (there should be nothing) is a
+  // record of its own with no group of code 0.
   bool Next(Record& record);
   const std::optional<ReadFailure>& Failed() const { return failure_; }
   // The bytes read so far and the file's size.
