@@ -297,6 +297,7 @@ bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end
     return false;
   }
   std::string_view digits(buffer_.data() + start_, valueBegin - start_);
+  done_ += end - start_;
   lineNumber_ += 2;
   if (lineNumber_ == 2) {
     digits = Trimmed(digits);
@@ -307,7 +308,6 @@ bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end
     Fail(ReadFault::BadCode);
     return false;
   }
-  done_ += end - start_;
   return true;
 }
 
