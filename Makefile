@@ -119,7 +119,8 @@ fuzz: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coordconv_bench coordconv_window_bench \
-	  coordconv_exchange_bench coordconv_pdf_bench coordconv_picture_bench coordconv2d-batch
+	  coordconv_exchange_bench coordconv_pdf_bench coordconv_picture_bench coordconv2d-batch \
+	  coordconv_drawing_copy_bench
 	./$(BENCH_BUILD)/bench/coordconv_bench $(BENCH_ARGS)
 	QT_QPA_PLATFORM=offscreen ./$(BENCH_BUILD)/bench/coordconv_window_bench $(BENCH_ARGS)
 	./$(BENCH_BUILD)/bench/coordconv_exchange_bench $(BENCH_ARGS)

@@ -3,15 +3,20 @@
 # same file: a DXF of about 105,000 entities (35,000 each of LINE,
 # LWPOLYLINE and TEXT; about 22 MB) made here with ezdxf, under an affine
 # fit. Prints each tool's time (hyperfine when installed, else one run
-# each) and peak memory (GNU time).
+# each) and peak memory (GNU time). Then the reading and writing alone: the
+# drawing read record by record and written back unchanged through the
+# program's reader and writer (bench/drawing_copy_bench.cpp, built with
+# -DCOORDCONV_BENCH=ON), beside cat and cp of the same file as the floor.
 #
 #   bench/compare_drawing.sh [ENTITIES_PER_KIND]     (default 35000)
 #
-# BATCH names the command (default build/coordconv2d-batch), RUNS the
-# hyperfine runs (default 5).
+# BATCH names the command (default build/coordconv2d-batch), COPY the
+# read-and-write program (default build/bench/coordconv_drawing_copy_bench),
+# RUNS the hyperfine runs (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BATCH=${BATCH:-build/coordconv2d-batch}
+COPY=${COPY:-build/bench/coordconv_drawing_copy_bench}
 RUNS=${RUNS:-5}
 N=${1:-35000}
 have() { command -v "$1" > /dev/null 2>&1; }
@@ -76,4 +81,29 @@ if [ -x /usr/bin/time ]; then
   rm -f "$work/gdal.dxf"
   /usr/bin/time -f "coordconv2d-batch peak: %M KiB" "${ours[@]}"
   /usr/bin/time -f "ogr2ogr peak:           %M KiB" "${gdal[@]}" 2> >(grep peak >&2)
+fi
+
+# The reading and writing alone.
+if [ -x "$COPY" ]; then
+  copy=("$COPY" "$work/drawing.dxf" "$work/copy.dxf")
+  if have hyperfine; then
+    hyperfine --runs "$RUNS" --warmup 1 -N \
+      -n "read and write" "${copy[*]}" \
+      -n "cat" "sh -c 'cat $work/drawing.dxf > /dev/null'" \
+      -n "cp" "cp $work/drawing.dxf $work/cp.dxf"
+  else
+    "${copy[@]}" 5
+    for floor in "cat $work/drawing.dxf > /dev/null" "cp $work/drawing.dxf $work/cp.dxf"; do
+      start=$(date +%s.%N)
+      sh -c "$floor"
+      end=$(date +%s.%N)
+      echo "${floor%% *}: $(echo "$end - $start" | bc) s"
+    done
+  fi
+  cmp -s "$work/drawing.dxf" "$work/copy.dxf" || echo "read and written back: NOT the same bytes" >&2
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f "read and write peak: %M KiB" "${copy[@]}" > /dev/null
+  fi
+else
+  echo "no $COPY: configure with -DCOORDCONV_BENCH=ON for the reading and writing alone" >&2
 fi

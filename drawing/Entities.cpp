@@ -9,6 +9,7 @@
 #include "drawing/Bent.h"
 #include "drawing/Dimension.h"
 #include "drawing/EntityMap.h"
+#include "drawing/GroupValues.h"
 #include "drawing/Hatch.h"
 #include "drawing/MLeader.h"
 #include "drawing/Tilted.h"
@@ -173,21 +174,6 @@ const Kind* KindOf(std::string_view type) {
   for (const Kind& k : kKinds)
     if (k.type == type) return &k;
   return nullptr;
-}
-
-// The end of the entity's own groups: the first of its extended data.
-double NumberAt(const Record& r, int code, double otherwise, std::size_t end) {
-  const std::size_t i = r.Find(code);
-  if (i >= end) return otherwise;
-  return r.Number(i).value_or(otherwise);
-}
-
-// The extrusion's sense: +1 for +Z, -1 for -Z, 0 for a tilted plane.
-int ExtrusionSense(const Record& r, std::size_t end) {
-  const double x = NumberAt(r, 210, 0.0, end), y = NumberAt(r, 220, 0.0, end);
-  const double z = NumberAt(r, 230, 1.0, end);
-  if (std::abs(x) > 1e-10 * std::abs(z) || std::abs(y) > 1e-10 * std::abs(z) || z == 0.0) return 0;
-  return z > 0.0 ? 1 : -1;
 }
 
 // New values for single groups, and groups added after another.

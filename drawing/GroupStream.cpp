@@ -1,6 +1,7 @@
 #include "drawing/GroupStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,7 +9,10 @@
 namespace coordconv::drawing {
 namespace {
 
+// The read buffer: grown past this only for a record longer than it, and
+// no group (its two lines) longer than this.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kLongestGroup = kBufferSize;
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
 std::string_view Trimmed(std::string_view s) {
@@ -26,12 +30,21 @@ std::string_view WithoutEnding(std::string_view line) {
   return line;
 }
 
-// The first '\n' in [p, end), or none. DXF lines are short: a byte at a
-// time first, memchr for the rest of a long one.
+// The first '\n' in [p, end), or none. DXF lines are short: eight bytes at
+// a time (the lowest byte that equals '\n' found by the carry-free test
+// for a zero byte), memchr for the rest of a long one.
 const char* NextNewline(const char* p, const char* end) {
-  const char* const shortEnd = end - p > 16 ? p + 16 : end;
-  for (; p < shortEnd; ++p)
-    if (*p == '\n') return p;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kNewlines = kOnes * '\n';
+    for (int k = 0; k < 4 && end - p >= 8; ++k, p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t x = word ^ kNewlines;
+      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero) return p + (std::countr_zero(zero) >> 3);
+    }
+  }
   return p < end ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))
                  : nullptr;
 }
@@ -60,9 +73,13 @@ bool ParseCode(std::string_view line, int& code) {
 
 }  // namespace
 
-std::string_view Record::RawValue(std::size_t i) const {
-  const Group& g = groups_[i];
-  return std::string_view(bytes_).substr(g.valueBegin, g.valueEnd - g.valueBegin);
+Record& Record::operator=(const Record& other) {
+  if (this == &other) return *this;
+  lent_ = nullptr;
+  lentSize_ = 0;
+  bytes_.assign(other.Data(), other.ByteSize());
+  groups_ = other.groups_;
+  return *this;
 }
 
 std::string_view Record::Value(std::size_t i) const { return Trimmed(RawValue(i)); }
@@ -77,12 +94,6 @@ std::optional<long long> Record::Integer(std::size_t i) const {
   return n;
 }
 
-std::size_t Record::Find(int code, std::size_t from) const {
-  for (std::size_t i = from; i < groups_.size(); ++i)
-    if (groups_[i].code == code) return i;
-  return groups_.size();
-}
-
 std::size_t Record::BodyEnd() const {
   for (std::size_t i = 0; i < groups_.size(); ++i)
     if (groups_[i].code >= 1000) return i;
@@ -92,10 +103,11 @@ std::size_t Record::BodyEnd() const {
 std::string_view Record::Bytes(std::size_t first, std::size_t last) const {
   if (first >= last) return {};
   const std::uint32_t b = groups_[first].begin;
-  return std::string_view(bytes_).substr(b, groups_[last - 1].end - b);
+  return std::string_view(Data() + b, groups_[last - 1].end - b);
 }
 
 void Record::AppendRaw(int code, std::string_view codeLine, std::string_view valueLine) {
+  Own();
   Group g;
   g.code = code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
@@ -108,6 +120,7 @@ void Record::AppendRaw(int code, std::string_view codeLine, std::string_view val
 }
 
 void Record::Append(int code, std::string_view value, std::string_view lineEnd) {
+  Own();
   Group g;
   g.code = code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
@@ -127,11 +140,12 @@ void Record::Append(int code, std::string_view value, std::string_view lineEnd) 
 }
 
 void Record::AppendFrom(const Record& other, std::size_t i) {
+  Own();
   const Group& o = other.groups_[i];
   Group g;
   g.code = o.code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.append(other.bytes_, o.begin, o.end - o.begin);
+  bytes_.append(other.Data() + o.begin, o.end - o.begin);
   g.valueBegin = g.begin + (o.valueBegin - o.begin);
   g.valueEnd = g.begin + (o.valueEnd - o.begin);
   g.end = static_cast<std::uint32_t>(bytes_.size());
@@ -139,15 +153,17 @@ void Record::AppendFrom(const Record& other, std::size_t i) {
 }
 
 void Record::AppendReplaced(const Record& other, std::size_t i, std::string_view value) {
+  Own();
   const Group& o = other.groups_[i];
+  const char* const from = other.Data();
   Group g;
   g.code = o.code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.append(other.bytes_, o.begin, o.valueBegin - o.begin);
+  bytes_.append(from + o.begin, o.valueBegin - o.begin);
   g.valueBegin = static_cast<std::uint32_t>(bytes_.size());
   bytes_.append(value);
   g.valueEnd = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.append(other.bytes_, o.valueEnd, o.end - o.valueEnd);
+  bytes_.append(from + o.valueEnd, o.end - o.valueEnd);
   // A last line without an ending gets none back.
   g.end = static_cast<std::uint32_t>(bytes_.size());
   groups_.push_back(g);
@@ -159,21 +175,23 @@ void Record::AppendNumber(const Record& other, std::size_t i, double v) {
     AppendFrom(other, i);
     return;
   }
-  AppendReplaced(other, i, FormatNumber(v));
+  char text[32];
+  AppendReplaced(other, i, std::string_view(text, FormatNumberInto(v, text)));
 }
 
 void Record::AppendNumber(const Record& other, std::size_t i, double v, double old) {
-  if (old == v)
+  if (old == v) {
     AppendFrom(other, i);
-  else
-    AppendReplaced(other, i, FormatNumber(v));
+    return;
+  }
+  char text[32];
+  AppendReplaced(other, i, std::string_view(text, FormatNumberInto(v, text)));
 }
 
 std::string_view Record::LineEnd() const {
   if (groups_.empty()) return "\r\n";
   const Group& g = groups_[0];
-  const std::string_view codeLine =
-      std::string_view(bytes_).substr(g.begin, g.valueBegin - g.begin);
+  const std::string_view codeLine(Data() + g.begin, g.valueBegin - g.begin);
   return codeLine.size() >= 2 && codeLine[codeLine.size() - 2] == '\r' ? "\r\n" : "\n";
 }
 
@@ -205,39 +223,63 @@ bool GroupReader::Open(const std::string& path) {
 
 bool GroupReader::Fill() {
   if (eof_) return false;
-  if (start_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
-    filled_ -= start_;
-    start_ = 0;
+  if (record_ > 0) {
+    // What came before the current record is no longer needed.
+    std::memmove(buffer_.data(), buffer_.data() + record_, filled_ - record_);
+    filled_ -= record_;
+    start_ -= record_;
+    record_ = 0;
   }
-  if (filled_ == buffer_.size()) return false;
+  // A record longer than the buffer: a larger one.
+  if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   const std::size_t n = std::fread(buffer_.data() + filled_, 1, buffer_.size() - filled_, file_);
   if (n == 0) eof_ = true;
   filled_ += n;
   return n > 0;
 }
 
-bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_view& valueLine) {
-  // Both lines in the buffer at once, so that neither moves while the
-  // other is read.
-  std::size_t searched = start_;
-  const char* first = nullptr;
-  for (;;) {
-    const char* base = buffer_.data();
-    if (!first) {
-      first = NextNewline(base + searched, base + filled_);
-      if (first) searched = static_cast<std::size_t>(first - base) + 1;
+bool GroupReader::ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end) {
+  if (lineNumber_ > 0) {
+    // A code line as DXF writes it (spaces, digits, its ending), read as
+    // its end is found; anything else the long way below.
+    const char* const base = buffer_.data();
+    const char* const last = base + filled_;
+    const char* p = base + start_;
+    while (p < last && *p == ' ') ++p;
+    const char* const digits = p;
+    int v = 0;
+    while (p < last && p - digits < 9 && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    const bool some = p > digits;
+    if (p < last && *p == '\r') ++p;
+    if (some && p < last && *p == '\n') {
+      const char* const second = NextNewline(p + 1, last);
+      if ((second || (eof_ && p + 1 < last)) &&
+          (second ? second + 1 : last) - (base + start_) <= std::ptrdiff_t{kLongestGroup}) {
+        code = v;
+        valueBegin = static_cast<std::size_t>(p - base) + 1;
+        end = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
+        lineNumber_ += 2;
+        done_ += end - start_;
+        return true;
+      }
     }
-    const char* second = first ? NextNewline(base + searched, base + filled_) : nullptr;
-    if (second || (eof_ && first && searched < filled_)) {
-      const std::size_t a = static_cast<std::size_t>(first - base) + 1;
-      const std::size_t b = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
-      codeLine = std::string_view(base + start_, a - start_);
-      valueLine = std::string_view(base + a, b - a);
-      done_ += b - start_;
-      start_ = b;
-      lineNumber_ += 2;
+  }
+  // Both lines in the buffer at once. The scan starts again after a fill,
+  // which moves the bytes: once a buffer at most.
+  for (;;) {
+    const char* const base = buffer_.data();
+    const char* const last = base + filled_;
+    const char* const first = NextNewline(base + start_, last);
+    const char* const second = first ? NextNewline(first + 1, last) : nullptr;
+    if (second || (eof_ && first && first + 1 < last)) {
+      valueBegin = static_cast<std::size_t>(first - base) + 1;
+      end = second ? static_cast<std::size_t>(second - base) + 1 : filled_;
       break;
+    }
+    // No group is longer than kLongestGroup, whatever the buffer holds.
+    if (filled_ - start_ >= kLongestGroup) {
+      Fail(ReadFault::TooLong);
+      return false;
     }
     if (eof_) {
       // A code line without its value line.
@@ -248,18 +290,15 @@ bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_v
       start_ = filled_;
       return false;
     }
-    const std::size_t before = start_;
-    const bool more = Fill();
-    if (!more && !eof_) {
-      Fail(ReadFault::TooLong);
-      return false;
-    }
-    // Fill moved the unread bytes to the front.
-    const std::size_t moved = before - start_;
-    if (first) first -= moved;
-    searched -= moved;
+    Fill();
   }
-  std::string_view digits = codeLine;
+  if (end - start_ > kLongestGroup) {
+    Fail(ReadFault::TooLong);
+    return false;
+  }
+  std::string_view digits(buffer_.data() + start_, valueBegin - start_);
+  done_ += end - start_;
+  lineNumber_ += 2;
   if (lineNumber_ == 2) {
     digits = Trimmed(digits);
     if (digits.substr(0, 3) == "\xEF\xBB\xBF") digits.remove_prefix(3);
@@ -275,23 +314,47 @@ bool GroupReader::ReadGroup(int& code, std::string_view& codeLine, std::string_v
 bool GroupReader::Next(Record& record) {
   record.Clear();
   if (failure_) return false;
+  // The record's bytes stay where they are read; the groups are counted
+  // from its first byte.
+  record_ = start_;
+  std::vector<Group>& groups = record.groups_;
+  const auto add = [&](int code, std::size_t valueBegin, std::size_t end) {
+    Group g;
+    g.code = code;
+    g.begin = static_cast<std::uint32_t>(start_ - record_);
+    g.valueBegin = static_cast<std::uint32_t>(valueBegin - record_);
+    std::size_t valueEnd = end;
+    if (valueEnd > valueBegin && buffer_[valueEnd - 1] == '\n') --valueEnd;
+    if (valueEnd > valueBegin && buffer_[valueEnd - 1] == '\r') --valueEnd;
+    g.valueEnd = static_cast<std::uint32_t>(valueEnd - record_);
+    g.end = static_cast<std::uint32_t>(end - record_);
+    groups.push_back(g);
+    start_ = end;
+  };
   if (pending_) {
-    record.AppendRaw(0, pendingCode_, pendingValue_);
+    add(0, start_ + pendingValue_, start_ + pendingEnd_);
     pending_ = false;
   }
   int code = 0;
-  std::string_view codeLine, valueLine;
-  while (ReadGroup(code, codeLine, valueLine)) {
-    if (code == 0 && record.Size() > 0) {
-      pendingCode_.assign(codeLine);
-      pendingValue_.assign(valueLine);
+  std::size_t valueBegin = 0, end = 0;
+  while (ReadGroup(code, valueBegin, end)) {
+    if (code == 0 && !groups.empty()) {
+      // The first group of the next record: read, left where it is.
       pending_ = true;
-      return true;
+      pendingValue_ = valueBegin - start_;
+      pendingEnd_ = end - start_;
+      break;
     }
-    record.AppendRaw(code, codeLine, valueLine);
+    add(code, valueBegin, end);
   }
-  if (failure_) return false;
-  return record.Size() > 0;
+  if (failure_) {
+    groups.clear();
+    return false;
+  }
+  if (groups.empty()) return false;
+  record.lent_ = buffer_.data() + record_;
+  record.lentSize_ = start_ - record_;
+  return true;
 }
 
 ByteWriter::~ByteWriter() {
@@ -363,15 +426,25 @@ std::string FormatHandle(std::uint64_t h) {
   return s;
 }
 
-std::string FormatNumber(double v) {
+std::size_t FormatNumberInto(double v, char (&text)[32]) {
   if (v == 0.0) v = 0.0;  // no "-0"
-  char digits[32];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  // Room for ".0" after the longest (24 characters).
+  const auto [end, ec] = std::to_chars(text, text + sizeof text - 2, v);
   (void)ec;
-  std::string text(digits, end);
+  std::size_t n = static_cast<std::size_t>(end - text);
   // Integers keep a decimal point, as DXF writes its reals.
-  if (text.find_first_of(".e") == std::string::npos && std::isfinite(v)) text += ".0";
-  return text;
+  bool integer = std::isfinite(v);
+  for (std::size_t k = 0; k < n && integer; ++k) integer = text[k] != '.' && text[k] != 'e';
+  if (integer) {
+    text[n++] = '.';
+    text[n++] = '0';
+  }
+  return n;
+}
+
+std::string FormatNumber(double v) {
+  char text[32];
+  return std::string(text, FormatNumberInto(v, text));
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

@@ -24,9 +24,21 @@ struct Group {
 };
 
 // A record: the groups from one of code 0 up to the next, and their bytes.
+// A record handed out by GroupReader::Next lends the reader's bytes until
+// the reader's next record; a copy of it, or anything appended to it, has
+// bytes of its own.
 class Record {
  public:
+  Record() = default;
+  Record(const Record& other) { *this = other; }
+  Record& operator=(const Record& other);
+  Record(Record&& other) noexcept = default;
+  Record& operator=(Record&& other) noexcept = default;
+  ~Record() = default;
+
   void Clear() {
+    lent_ = nullptr;
+    lentSize_ = 0;
     bytes_.clear();
     groups_.clear();
   }
@@ -34,7 +46,10 @@ class Record {
   const Group& At(std::size_t i) const { return groups_[i]; }
   int Code(std::size_t i) const { return groups_[i].code; }
   // The value as written, with the spaces around it.
-  std::string_view RawValue(std::size_t i) const;
+  std::string_view RawValue(std::size_t i) const {
+    const Group& g = groups_[i];
+    return std::string_view(Data() + g.valueBegin, g.valueEnd - g.valueBegin);
+  }
   // The value without the spaces around it.
   std::string_view Value(std::size_t i) const;
   // The value read as a number; none when it is not one.
@@ -43,13 +58,18 @@ class Record {
   // The record's type (the value of its group of code 0).
   std::string_view Type() const { return groups_.empty() ? std::string_view() : Value(0); }
   // The first group of `code` from `from` on; Size() when there is none.
-  std::size_t Find(int code, std::size_t from = 0) const;
+  std::size_t Find(int code, std::size_t from = 0) const {
+    const std::size_t n = groups_.size();
+    for (std::size_t i = from; i < n; ++i)
+      if (groups_[i].code == code) return i;
+    return n;
+  }
   // The end of an entity's own groups: its first of extended data (code
   // 1000 and above), or Size().
   std::size_t BodyEnd() const;
   // The bytes of groups [first, last).
   std::string_view Bytes(std::size_t first, std::size_t last) const;
-  std::string_view AllBytes() const { return bytes_; }
+  std::string_view AllBytes() const { return std::string_view(Data(), ByteSize()); }
 
   // Appends a group read from a file (its two lines as they were).
   void AppendRaw(int code, std::string_view codeLine, std::string_view valueLine);
@@ -69,6 +89,19 @@ class Record {
   std::string_view LineEnd() const;
 
  private:
+  friend class GroupReader;
+  const char* Data() const { return lent_ ? lent_ : bytes_.data(); }
+  std::size_t ByteSize() const { return lent_ ? lentSize_ : bytes_.size(); }
+  // Lent bytes become the record's own before anything is appended.
+  void Own() {
+    if (!lent_) return;
+    bytes_.assign(lent_, lentSize_);
+    lent_ = nullptr;
+    lentSize_ = 0;
+  }
+
+  const char* lent_ = nullptr;  // the reader's bytes, when lent
+  std::size_t lentSize_ = 0;
   std::string bytes_;
   std::vector<Group> groups_;
 };
@@ -87,7 +120,8 @@ struct ReadFailure {
   std::uint64_t line = 0;  // 1-based line of the file where it happened
 };
 
-// Reads the records of a DXF file one after another, in bounded memory.
+// Reads the records of a DXF file one after another, in bounded memory: a
+// buffer of 1 MB, grown only to hold a record longer than it.
 class GroupReader {
  public:
   GroupReader() = default;
@@ -96,9 +130,10 @@ class GroupReader {
   ~GroupReader();
 
   bool Open(const std::string& path);
-  // The next record into `record`; false at the end of the file or on a
-  // fault (Failed()). Whatever precedes the first group of code 0 (there
-  // should be nothing) is a record of its own with no group of code 0.
+  // The next record into `record`, its bytes lent until the next call;
+  // false at the end of the file or on a fault (Failed()). Whatever
+  // precedes the first group of code 0 (there should be nothing) is a
+  // record of its own with no group of code 0.
   bool Next(Record& record);
   const std::optional<ReadFailure>& Failed() const { return failure_; }
   // The bytes read so far and the file's size.
@@ -106,24 +141,29 @@ class GroupReader {
   std::uint64_t Total() const { return total_; }
 
  private:
+  // More of the file after the bytes still needed (from the current
+  // record's first on), the buffer grown when they fill it; false at the
+  // end of the file.
   bool Fill();
-  // The next group's two lines, their endings included, valid until the
-  // next call; false at the end of the file or on a fault.
-  bool ReadGroup(int& code, std::string_view& codeLine, std::string_view& valueLine);
+  // The next group: its code and where its lines lie in the buffer (the
+  // code line from start_); false at the end of the file or on a fault.
+  bool ReadGroup(int& code, std::size_t& valueBegin, std::size_t& end);
   void Fail(ReadFault fault) {
     if (!failure_) failure_ = ReadFailure{fault, lineNumber_};
   }
 
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
-  std::size_t start_ = 0, filled_ = 0;
+  // The current record's first byte, the first unread byte, the end of
+  // the bytes read.
+  std::size_t record_ = 0, start_ = 0, filled_ = 0;
   bool eof_ = false;
   std::uint64_t lineNumber_ = 0;
   std::uint64_t done_ = 0, total_ = 0;
   std::optional<ReadFailure> failure_;
-  // A group of code 0 read ahead: it begins the next record.
+  // A group of code 0 read ahead at start_: it begins the next record.
   bool pending_ = false;
-  std::string pendingCode_, pendingValue_;
+  std::size_t pendingValue_ = 0, pendingEnd_ = 0;  // from start_
 };
 
 // Writes bytes to a file through a buffer of its own.
@@ -158,6 +198,8 @@ class ByteWriter {
 std::string FormatHandle(std::uint64_t h);
 // A number in the shortest form that reads back as the same double.
 std::string FormatNumber(double v);
+// The same into `text`, which holds any; the number of characters.
+std::size_t FormatNumberInto(double v, char (&text)[32]);
 // A number read the way DXF writes them (no locale); none when the text is
 // not one whole number.
 std::optional<double> ParseNumber(std::string_view text);

@@ -118,6 +118,89 @@ TEST(GroupStream, RecordsWrittenBackAreTheSameBytes) {
   }
 }
 
+// Records lend the reader's bytes: records longer than the read buffer (a
+// polyline of 3 MB) and records across its refills come back as they were,
+// and a record kept by copy keeps its bytes while the reader goes on.
+TEST(GroupStream, LongRecordsAndKeptCopies) {
+  QTemporaryDir dir;
+  const std::string in = dir.filePath("in.dxf").toStdString();
+  const std::string out = dir.filePath("out.dxf").toStdString();
+  std::string polyline = "  0\r\nLWPOLYLINE\r\n  5\r\n2C\r\n 90\r\n100000\r\n";
+  for (int k = 0; k < 100000; ++k)
+    polyline += " 10\r\n" + std::to_string(k) + ".125\r\n 20\r\n-" + std::to_string(k) + ".5\r\n";
+  std::string lines;  // 40,000 short records: 12 refills of the buffer
+  for (int k = 0; k < 40000; ++k) lines += "  0\r\nPOINT\r\n  5\r\n" + std::to_string(k) + "\r\n";
+  const std::string drawing =
+      "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + lines + polyline + lines + "  0\r\nEOF";
+  Spit(in, drawing);
+  GroupReader reader;
+  ASSERT_TRUE(reader.Open(in));
+  ByteWriter writer;
+  ASSERT_TRUE(writer.Open(out));
+  Record r, first, kept;
+  std::size_t records = 0;
+  while (reader.Next(r)) {
+    if (records == 1) first = r;
+    if (r.Type() == "LWPOLYLINE") {
+      kept = r;
+      EXPECT_EQ(r.Size(), 200003u);
+      EXPECT_EQ(r.Number(200001), 99999.125);
+      EXPECT_EQ(r.Number(200002), -99999.5);
+    }
+    writer.Write(r.AllBytes());
+    ++records;
+  }
+  EXPECT_FALSE(reader.Failed());
+  ASSERT_TRUE(writer.Close());
+  EXPECT_EQ(Slurp(out), drawing);
+  EXPECT_EQ(records, 80003u);
+  EXPECT_EQ(first.AllBytes(), "  0\r\nPOINT\r\n  5\r\n0\r\n");
+  EXPECT_EQ(first.Value(1), "0");
+  EXPECT_EQ(kept.AllBytes(), polyline);
+  EXPECT_EQ(kept.Value(2), "100000");
+  // Appending to a copy leaves the reader's bytes and the first copy alone.
+  Record grown = first;
+  grown.Append(8, "0", "\r\n");
+  EXPECT_EQ(grown.AllBytes(), "  0\r\nPOINT\r\n  5\r\n0\r\n  8\r\n0\r\n");
+  EXPECT_EQ(first.Size(), 2u);
+}
+
+// No group is longer than the read buffer (1 MB), however long its record
+// may be and however large the buffer has grown for one before it: a value
+// line of 2 MB is refused, at the last line read whole before it.
+TEST(GroupStream, OverlongLineIsRefused) {
+  QTemporaryDir dir;
+  const std::string in = dir.filePath("in.dxf").toStdString();
+  std::string polyline = "  0\nLWPOLYLINE\n";  // 3.6 MB: the buffer grows to 4 MB
+  for (int k = 0; k < 200000; ++k) polyline += " 10\n1.0\n 20\n2.0\n";
+  const std::string text = "  0\nTEXT\n  1\n" + std::string(2 << 20, 'x') + "\n  0\nENDSEC\n";
+  struct Case {
+    std::string before;
+    std::uint64_t line;
+  } const cases[] = {{"", 6}, {polyline, 6 + 800002}};
+  for (const Case& c : cases) {
+    Spit(in, "  0\nSECTION\n  2\nENTITIES\n" + c.before + text);
+    GroupReader reader;
+    ASSERT_TRUE(reader.Open(in));
+    Record r;
+    std::size_t records = 0;
+    while (reader.Next(r)) ++records;
+    ASSERT_TRUE(reader.Failed());
+    EXPECT_EQ(reader.Failed()->fault, ReadFault::TooLong);
+    EXPECT_EQ(reader.Failed()->line, c.line);
+    EXPECT_EQ(records, c.before.empty() ? 1u : 2u);
+  }
+  // A group of 1 MB less a byte, the longest, is read.
+  Spit(in, "  0\nTEXT\n  1\n" + std::string((1 << 20) - 6, 'x') + "\n  0\nEOF\n");
+  GroupReader reader;
+  ASSERT_TRUE(reader.Open(in));
+  Record r;
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ(r.Value(1).size(), (1u << 20) - 6);
+  EXPECT_TRUE(reader.Next(r));
+  EXPECT_FALSE(reader.Failed());
+}
+
 TEST(GroupStream, ValuesAndNumbers) {
   QTemporaryDir dir;
   const std::string in = dir.filePath("in.dxf").toStdString();

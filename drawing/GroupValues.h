@@ -1,0 +1,19 @@
+// The numbers of an entity's own groups (those before `end`, its first of
+// extended data), read where they are needed.
+#pragma once
+
+#include <cstddef>
+
+#include "drawing/GroupStream.h"
+
+namespace coordconv::drawing {
+
+// The value of the first group of `code` when it lies before `end` and
+// reads as a number; else `otherwise`.
+double NumberAt(const Record& r, int code, double otherwise, std::size_t end);
+
+// The sense of the extrusion (210, 220, 230): +1 for +Z, -1 for -Z, 0 for a
+// tilted plane.
+int ExtrusionSense(const Record& r, std::size_t end);
+
+}  // namespace coordconv::drawing
