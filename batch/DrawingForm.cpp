@@ -103,6 +103,7 @@ int RunDrawingForm(const DrawingOptions& o, const pointfile::PlaneTransform& t) 
       Complain(DrawingNoImageText(f.count, HandlesOf(f)));
       return 3;
     case drawing::DrawingFault::CannotWrite:
+    case drawing::DrawingFault::Cancelled:  // the command asks for no progress
       break;
   }
   Complain(DrawingNotWrittenText(o.output));

@@ -15,6 +15,9 @@
 namespace coordconv::drawing {
 namespace {
 
+// How often a pass tells its progress.
+constexpr std::uint64_t kRecordsPerProgress = 4096;
+
 constexpr std::size_t kNamedHandles = 10;
 
 bool StartsWithName(std::string_view name, std::string_view prefix) {
@@ -161,7 +164,15 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
   std::string section;
   BlockRole block = BlockRole::Keep;
   bool followerPaper = false;  // the space of the POLYLINE or INSERT whose records follow
+  std::uint64_t records = 0;
   while (reader.Next(in)) {
+    if (request.progress && ++records % kRecordsPerProgress == 0 && reader.Total() > 0 &&
+        !request.progress(static_cast<double>(reader.Done()) /
+                          static_cast<double>(reader.Total()))) {
+      failure = DrawingFailure{};
+      failure.fault = DrawingFault::Cancelled;
+      return false;
+    }
     out.Clear();
     const std::string_view type = in.Type();
     bool hold = false;
@@ -289,7 +300,7 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
   if (!body.OpenTemporary()) return std::nullopt;
   if (!Pass(request, s, c, &body, failure, true)) {
     // What the dimensions' blocks refuse is known only on the way round.
-    if (!s.dimensionBlocks.empty()) return std::nullopt;
+    if (!s.dimensionBlocks.empty() && failure.fault != DrawingFault::Cancelled) return std::nullopt;
     return Written(Unexpected{failure});
   }
   // (Also when the temporary file could not hold it: a small temporary

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct DrawingRequest {
   std::string output;
   const curves::PlaneMap* map = nullptr;
   double tolerance = 0.001;  // in the output's units
+  // Told now and then how far the pass under way has come through the
+  // input (each of the two passes from 0 to 1); false stops the transform,
+  // which then leaves nothing.
+  std::function<bool(double part)> progress;
 };
 
 enum class DrawingFault {
@@ -32,6 +37,7 @@ enum class DrawingFault {
   Refused,    // entities outside the list, a GEODATA object, a tilted plane
   NoImage,    // entities with a point the map has no image of
   CannotWrite,
+  Cancelled,  // the progress said to stop
 };
 
 struct DrawingFailure {

@@ -153,11 +153,19 @@ void RunDrawingCommand(QWidget* parent, const DrawingCommandHooks& hooks) {
   request.input = LocalPath(drawing);
   request.output = LocalPath(output);
   request.map = map.get();
+  // A large drawing shows its progress and can be cancelled; nothing is
+  // written then.
+  WorkProgress shown(parent, points_texts::DrawingProgress(), drawing);
+  request.progress = [&shown](double part) {
+    return shown.Tell(static_cast<std::uint64_t>(part * 1000.0), 1000);
+  };
   const auto r = drawing::TransformDrawing(request);
+  shown.Finish();
   if (r) {
     hooks.message(DrawingOutcomeText(drawing, output, true, 0, r->entities, {}));
     return;
   }
+  if (r.error().fault == drawing::DrawingFault::Cancelled) return;
   QStringList named;
   for (std::size_t i = 0; i < r.error().handles.size(); ++i)
     named << QStringLiteral("%1 %2").arg(QString::fromStdString(r.error().types[i]),
@@ -181,6 +189,7 @@ QString DrawingOutcomeText(const QString& drawing, const QString& output, bool w
     case drawing::DrawingFault::NoImage:
       return points_texts::DrawingNoImage(count, named);
     case drawing::DrawingFault::CannotWrite:
+    case drawing::DrawingFault::Cancelled:
       break;
   }
   return points_texts::DrawingNotWritten(out);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
@@ -36,6 +37,7 @@
 #include "ui/ControlPointsWindow.h"
 #include "ui/Form1.h"
 #include "ui/QtWindowing.h"
+#include "ui/UiTexts.h"
 
 namespace coordconv::testing {
 
@@ -143,6 +145,15 @@ class DialogScript {
       dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
           ->button(QDialogButtonBox::Save)
           ->click();
+    };
+  }
+  // Άκυρο in the progress dialog of a long piece of work.
+  static Answer CancelProgress() {
+    return [](QWidget* w) {
+      auto* dialog = qobject_cast<QProgressDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "expected the progress dialog";
+      EXPECT_EQ(dialog->findChild<QPushButton*>()->text(), ui_texts::Cancel());
+      dialog->findChild<QPushButton*>()->click();
     };
   }
   static Answer CancelFile() {

@@ -36,6 +36,8 @@
 #include "ui/ControlPointsWindow.h"
 #include "ui/CrsChoice.h"
 #include "ui/UiTexts.h"
+#include "ui/WorkProgress.h"
+#include "ui/WorkProgress.h"
 
 namespace coordconv {
 namespace {
@@ -642,6 +644,30 @@ TEST_F(ControlPointsFilesTest, DrawingCommandTransformsAGisDatasetToo) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.MessageTexts(),
             QStringList{points_texts::NotADrawingOrDataset(QStringLiteral("note.txt"))});
+}
+
+// A large drawing shows the command's progress; Άκυρο stops it, and nothing
+// is written.
+TEST_F(ControlPointsFilesTest, DrawingCommandShowsItsProgressAndACancelLeavesNothing) {
+  ControlPointsWindow& f = OpenWindow(farPoint);
+  QByteArray lines = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int k = 0; lines.size() < kProgressDialogBytes + 1024 * 1024; ++k)
+    lines += "  0\nLINE\n  5\n" + QByteArray::number(0x100 + k, 16) +
+             "\n  8\n0\n 10\n1500.0\n 20\n2300.0\n 11\n1510.0\n 21\n2305.0\n";
+  lines += "  0\nENDSEC\n  0\nEOF\n";
+  const QString plan = Written(QStringLiteral("large.dxf"), lines);
+  auto* button = f.findChild<QAction*>(QStringLiteral("DrawingCommand"));
+  ASSERT_TRUE(button != nullptr);
+  DialogScript script;
+  script.Then(DialogScript::ChooseFile(plan))
+      .Then(SaveAs(Path("large-out.dxf")))
+      .Then(DialogScript::CancelProgress());
+  button->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.unexpected, 0);
+  EXPECT_TRUE(script.MessageTexts().isEmpty()) << script.MessageTexts().join(u'|').toStdString();
+  EXPECT_FALSE(QFile::exists(Path("large-out.dxf")));
+  EXPECT_FALSE(QFile::exists(Path("large-out.dxf.part")));
 }
 
 }  // namespace

@@ -50,15 +50,6 @@ DialogScript::Answer SaveAs(const QString& path, QString* proposed = nullptr,
   };
 }
 
-DialogScript::Answer CancelProgress() {
-  return [](QWidget* w) {
-    auto* dialog = qobject_cast<QProgressDialog*>(w);
-    ASSERT_NE(dialog, nullptr) << "expected the progress dialog";
-    EXPECT_EQ(dialog->findChild<QPushButton*>()->text(), ui_texts::Cancel());
-    dialog->findChild<QPushButton*>()->click();
-  };
-}
-
 class PointsCommandTest : public MainWindowTest {
  protected:
   // The example's similarity, accepted through the input box.
@@ -168,7 +159,7 @@ TEST_F(PointsCommandTest, ALongFileShowsItsProgressAndACancelLeavesNoOutput) {
   ASSERT_TRUE(testing::WriteBytes(Path("big.csv"), big));
   script.Then(DialogScript::ChooseFile(Path("big.csv")))
       .Then(SaveAs(Path("big-new.csv")))
-      .Then(CancelProgress());
+      .Then(DialogScript::CancelProgress());
   Button("Command5").click();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.unexpected, 0);
