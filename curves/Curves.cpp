@@ -14,17 +14,6 @@ bool Finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 double Determinant(const Jacobian& j) { return j.dXdx * j.dYdy - j.dXdy * j.dYdx; }
 
-// The distance of p from the segment a b.
-double DistanceToChord(Point2 p, Point2 a, Point2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double px = p.x - a.x, py = p.y - a.y;
-  const double length2 = dx * dx + dy * dy;
-  double s = 0.0;
-  if (length2 > 0.0) s = std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
-  const double ex = px - s * dx, ey = py - s * dy;
-  return std::hypot(ex, ey);
-}
-
 // The densification of one curve under one map.
 class Densify {
  public:
@@ -101,6 +90,16 @@ double InTurn(double angle) {
 }
 
 }  // namespace
+
+double DistanceToChord(Point2 p, Point2 a, Point2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double px = p.x - a.x, py = p.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double s = 0.0;
+  if (length2 > 0.0) s = std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
+  const double ex = px - s * dx, ey = py - s * dy;
+  return std::hypot(ex, ey);
+}
 
 Expected<std::vector<Point2>, CurveFailure> ImageOfCurve(const PlaneMap& map,
                                                          const CurvePoints& curve, double t0,

@@ -35,7 +35,11 @@ using CurvePoints = std::function<Point2(double)>;
 // The smallest parameter step of the densification, relative to t1 - t0,
 // and the most vertices one curve's image may have.
 inline constexpr double kSmallestStep = 1.0 / (1 << 30);
+
 inline constexpr std::size_t kMostVertices = std::size_t{1} << 22;
+
+// The distance of p from the segment a b.
+double DistanceToChord(Point2 p, Point2 a, Point2 b);
 
 // The image of the curve as a polyline: the images of p(t0) and p(t1) are
 // its first and last vertices, each chord within `tolerance` of the image.

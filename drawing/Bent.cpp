@@ -9,6 +9,7 @@
 
 #include "curves/Curves.h"
 #include "drawing/Faces.h"
+#include "drawing/GroupValues.h"
 #include "drawing/Leaders.h"
 #include "drawing/SplineFit.h"
 #include "drawing/Tilted.h"
@@ -42,17 +43,6 @@ class FlippedMap : public curves::PlaneMap {
  private:
   const curves::PlaneMap& map_;
 };
-
-double At(const Record& r, int code, double otherwise, std::size_t end) {
-  const std::size_t i = r.Find(code);
-  return i < end ? r.Number(i).value_or(otherwise) : otherwise;
-}
-
-int Sense(const Record& r, std::size_t end) {
-  const double x = At(r, 210, 0.0, end), y = At(r, 220, 0.0, end), z = At(r, 230, 1.0, end);
-  if (std::abs(x) > 1e-10 * std::abs(z) || std::abs(y) > 1e-10 * std::abs(z) || z == 0.0) return 0;
-  return z > 0.0 ? 1 : -1;
-}
 
 // Appends `more` to `points`, leaving out its first point when it is the
 // last of `points`.
@@ -170,7 +160,7 @@ struct SplineRead {
 
 std::optional<SplineRead> ReadSpline(const Record& in, std::size_t body) {
   SplineRead r;
-  r.xy.degree = static_cast<int>(At(in, 71, 3.0, body));
+  r.xy.degree = static_cast<int>(NumberAt(in, 71, 3.0, body));
   std::vector<Point2> zs, fit, fitZ;
   for (std::size_t i = 0; i < body; ++i) {
     const int code = in.Code(i);
@@ -262,7 +252,7 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       type != "ELLIPSE" && type != "SPLINE")
     return std::nullopt;
   const std::size_t body = in.BodyEnd();
-  const int sense = Sense(in, body);
+  const int sense = ExtrusionSense(in, body);
   // LINE, ELLIPSE and SPLINE are in world coordinates; written with the
   // extrusion +Z. (The others in a tilted plane do not come here.)
   if (sense == 0 && type != "LINE" && type != "SPLINE") return EntityOutcome::NotTransformed;
@@ -275,11 +265,11 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
   double elevation = 0.0;
   Expected<std::vector<Point2>, curves::CurveFailure> r = std::vector<Point2>{};
   if (type == "LINE") {
-    const double z0 = At(in, 30, 0.0, body), z1 = At(in, 31, 0.0, body);
+    const double z0 = NumberAt(in, 30, 0.0, body), z1 = NumberAt(in, 31, 0.0, body);
     if (z0 != z1) {
       // A line that rises: z along the image of the segment.
-      const Point3 a{At(in, 10, 0.0, body), At(in, 20, 0.0, body), z0};
-      const Point3 b{At(in, 11, 0.0, body), At(in, 21, 0.0, body), z1};
+      const Point3 a{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body), z0};
+      const Point3 b{NumberAt(in, 11, 0.0, body), NumberAt(in, 21, 0.0, body), z1};
       const SpaceCurve segment = [&](double t) {
         return Point3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
       };
@@ -291,28 +281,29 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       return EntityOutcome::Done;
     }
     elevation = z0;
-    r = curves::ImageOfSegment(map, {At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
-                               {At(in, 11, 0.0, body), At(in, 21, 0.0, body)}, c.tolerance);
+    r = curves::ImageOfSegment(map, {NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
+                               {NumberAt(in, 11, 0.0, body), NumberAt(in, 21, 0.0, body)},
+                               c.tolerance);
   } else if (type == "CIRCLE" || type == "ARC") {
-    curves::EllipseArc arc{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
-                           {At(in, 40, 0.0, body), 0.0},
+    curves::EllipseArc arc{{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
+                           {NumberAt(in, 40, 0.0, body), 0.0},
                            1.0,
                            0.0,
                            kWhole};
     if (type == "ARC") {
-      arc.start = At(in, 50, 0.0, body) * kDegree;
-      arc.end = At(in, 51, 360.0, body) * kDegree;
+      arc.start = NumberAt(in, 50, 0.0, body) * kDegree;
+      arc.end = NumberAt(in, 51, 360.0, body) * kDegree;
       while (arc.end <= arc.start) arc.end += kWhole;
     }
     closed = type == "CIRCLE";
-    elevation = At(in, 30, 0.0, body);
+    elevation = NumberAt(in, 30, 0.0, body);
     r = curves::ImageOfArc(map, arc, c.tolerance);
   } else if (type == "ELLIPSE") {
-    curves::EllipseArc arc{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
-                           {At(in, 11, 1.0, body), At(in, 21, 0.0, body)},
-                           At(in, 40, 1.0, body),
-                           At(in, 41, 0.0, body),
-                           At(in, 42, kWhole, body)};
+    curves::EllipseArc arc{{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
+                           {NumberAt(in, 11, 1.0, body), NumberAt(in, 21, 0.0, body)},
+                           NumberAt(in, 40, 1.0, body),
+                           NumberAt(in, 41, 0.0, body),
+                           NumberAt(in, 42, kWhole, body)};
     while (arc.end <= arc.start) arc.end += kWhole;
     closed = arc.start == 0.0 && arc.end == kWhole;
     // With the extrusion -Z its minor axis is the other way: the same
@@ -322,7 +313,7 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       arc.end = -arc.start;
       arc.start = start;
     }
-    elevation = At(in, 30, 0.0, body);
+    elevation = NumberAt(in, 30, 0.0, body);
     r = curves::ImageOfArc(map, arc, c.tolerance);
     if (r && sense < 0) std::reverse(r->begin(), r->end());
   } else if (type == "SPLINE") {
@@ -357,8 +348,8 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       if (in.Code(i) == 20 && !vertices.empty()) vertices.back().p.y = in.Number(i).value_or(0.0);
       if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
     }
-    closed = static_cast<long long>(At(in, 70, 0.0, body)) & 1;
-    elevation = At(in, 38, 0.0, body);
+    closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+    elevation = NumberAt(in, 38, 0.0, body);
     for (std::size_t k = 0; k < vertices.size(); ++k) {
       const bool last = k + 1 == vertices.size();
       if (last && !closed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curves/Curves.h"
+#include "drawing/GroupValues.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -18,18 +19,6 @@ namespace {
 // The most pieces one face may become, and so the most along one of its
 // directions.
 constexpr std::size_t kMostPieces = std::size_t{1} << 18;
-
-double At(const Record& r, int code, double otherwise, std::size_t end) {
-  const std::size_t i = r.Find(code);
-  return i < end ? r.Number(i).value_or(otherwise) : otherwise;
-}
-
-// The extrusion's sense: +1 for +Z, -1 for -Z, 0 for a tilted plane.
-int Sense(const Record& r, std::size_t end) {
-  const double x = At(r, 210, 0.0, end), y = At(r, 220, 0.0, end), z = At(r, 230, 1.0, end);
-  if (std::abs(x) > 1e-10 * std::abs(z) || std::abs(y) > 1e-10 * std::abs(z) || z == 0.0) return 0;
-  return z > 0.0 ? 1 : -1;
-}
 
 Point2 Lerp(Point2 p, Point2 q, double t) {
   if (t == 0.0) return p;
@@ -41,16 +30,6 @@ double Lerp(double p, double q, double t) {
   if (t == 0.0) return p;
   if (t == 1.0) return q;
   return p + t * (q - p);
-}
-
-// The distance of p from the segment a b.
-double DistanceToChord(Point2 p, Point2 a, Point2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double px = p.x - a.x, py = p.y - a.y;
-  const double length2 = dx * dx + dy * dy;
-  double s = 0.0;
-  if (length2 > 0.0) s = std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
-  return std::hypot(px - s * dx, py - s * dy);
 }
 
 // The map's images of points of a face: none where a point has no image or
@@ -91,7 +70,7 @@ Chord CheckChord(const Images& images, const Segment& e, double t0, double t1, d
     q[k] = *image;
   }
   for (std::size_t k = 2; k < q.size(); ++k)
-    if (!(DistanceToChord(q[k], q[0], q[1]) <= tolerance)) return Chord::Beyond;
+    if (!(curves::DistanceToChord(q[k], q[0], q[1]) <= tolerance)) return Chord::Beyond;
   return Chord::Within;
 }
 
@@ -196,7 +175,7 @@ std::optional<EntityOutcome> BentQuadrilateral(const Record& in, EntityContext& 
   const bool face = in.Type() == "3DFACE";
   // A SOLID or TRACE lies in its OCS: with the extrusion -Z its x is the
   // world's -x.
-  const int sense = face ? 1 : Sense(in, body);
+  const int sense = face ? 1 : ExtrusionSense(in, body);
   if (sense == 0) return std::nullopt;
   const double s = sense < 0 ? -1.0 : 1.0;
   // The corners in the order of the written groups; a missing fourth is
@@ -206,9 +185,10 @@ std::optional<EntityOutcome> BentQuadrilateral(const Record& in, EntityContext& 
     const int code = 10 + static_cast<int>(k);
     const Corner otherwise = k == 3 ? written[2] : Corner{};
     const bool present = in.Find(code) < body;
-    written[k] = present ? Corner{{s * At(in, code, 0.0, body), At(in, code + 10, 0.0, body)},
-                                  At(in, code + 20, 0.0, body)}
-                         : otherwise;
+    written[k] =
+        present ? Corner{{s * NumberAt(in, code, 0.0, body), NumberAt(in, code + 10, 0.0, body)},
+                         NumberAt(in, code + 20, 0.0, body)}
+                : otherwise;
   }
   // Around the face, A B C D, parametrised by (u, v) in [0, 1]^2 as
   // (1 - v)((1 - u) A + u B) + v((1 - u) D + u C): a SOLID's or TRACE's
@@ -242,7 +222,7 @@ std::optional<EntityOutcome> BentQuadrilateral(const Record& in, EntityContext& 
     }
   // A 3DFACE's edges 1 to 4 (A B, B C, C D, D A) invisible by bits 1, 2,
   // 4, 8; inside the grid every edge is.
-  const long long flags = face ? static_cast<long long>(At(in, 70, 0.0, body)) : 0;
+  const long long flags = face ? static_cast<long long>(NumberAt(in, 70, 0.0, body)) : 0;
   for (std::size_t j = 0; j < nv; ++j)
     for (std::size_t i = 0; i < nu; ++i) {
       const std::array<const Corner*, 4> cell = {
@@ -283,12 +263,12 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
                                          Record& out) {
   const std::size_t body = in.BodyEnd();
   // One in a plane of its own moves as before.
-  if (At(in, 31, 0.0, body) != 0.0 || At(in, 32, 0.0, body) != 0.0) return std::nullopt;
-  Frame f{{At(in, 10, 0.0, body), At(in, 20, 0.0, body)},
-          {At(in, 11, 1.0, body), At(in, 21, 0.0, body)},
-          {At(in, 12, 0.0, body), At(in, 22, 1.0, body)},
-          At(in, 13, 1.0, body),
-          At(in, 23, 1.0, body)};
+  if (NumberAt(in, 31, 0.0, body) != 0.0 || NumberAt(in, 32, 0.0, body) != 0.0) return std::nullopt;
+  Frame f{{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
+          {NumberAt(in, 11, 1.0, body), NumberAt(in, 21, 0.0, body)},
+          {NumberAt(in, 12, 0.0, body), NumberAt(in, 22, 1.0, body)},
+          NumberAt(in, 13, 1.0, body),
+          NumberAt(in, 23, 1.0, body)};
   if (!(f.width > 0.0) || !(f.height > 0.0)) return std::nullopt;
   std::vector<Point2> pixels;
   for (std::size_t i = 0; i < body; ++i) {
@@ -297,7 +277,7 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
   }
   // Two vertices are the corners of a rectangle; none, or clipping off,
   // the whole frame.
-  if (At(in, 280, 1.0, body) == 0.0) pixels.clear();
+  if (NumberAt(in, 280, 1.0, body) == 0.0) pixels.clear();
   if (pixels.size() < 2) pixels = {{-0.5, -0.5}, {f.width - 0.5, f.height - 0.5}};
   if (pixels.size() == 2) {
     const Point2 p = pixels[0], q = pixels[1];
@@ -364,7 +344,7 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
   const std::pair<int, long long> settings[] = {
       {71, 2},
       {91, static_cast<long long>(boundary.size())},
-      {70, static_cast<long long>(At(in, 70, 0.0, body)) | 4},
+      {70, static_cast<long long>(NumberAt(in, 70, 0.0, body)) | 4},
       {280, 1}};
   const bool listed = in.Find(14) < body;
   bool written = false;

@@ -270,14 +270,6 @@ struct Track {
   Point2 a, b;
 };
 
-double DistanceToChord(Point2 p, Point2 a, Point2 b) {
-  const Point2 ab = Minus(b, a), ap = Minus(p, a);
-  const double ll = Dot(ab, ab);
-  if (ll == 0.0) return Norm(ap);
-  const double t = std::clamp(Dot(ap, ab) / ll, 0.0, 1.0);
-  return Norm({ap.x - ab.x * t, ap.y - ab.y * t});
-}
-
 // The parameters inside (0, 1) at which the tracks are cut so that the
 // image of each piece of every track lies within the tolerance of its
 // chord (at a quarter, a half and three quarters of the piece), the
@@ -318,7 +310,7 @@ bool CutTracks(const curves::PlaneMap& map, const std::vector<Track>& tracks, do
       const double t = piece.ta + (piece.tb - piece.ta) * f;
       if (!images(t, s) || !onSide(t)) return false;
       for (std::size_t k = 0; k < tracks.size(); ++k)
-        if (DistanceToChord(s[k], piece.a[k], piece.b[k]) > tolerance) within = false;
+        if (curves::DistanceToChord(s[k], piece.a[k], piece.b[k]) > tolerance) within = false;
     }
     if (within) {
       if (piece.tb < 1.0) cuts.push_back(piece.tb);

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "drawing/GroupValues.h"
+
 namespace coordconv::drawing {
 namespace {
 
@@ -67,11 +69,6 @@ Frame FrameOf(Point3 extrusion) {
   f.ax = Unit(Cross(w, f.az));
   f.ay = Unit(Cross(f.az, f.ax));
   return f;
-}
-
-double At(const Record& r, int code, double otherwise, std::size_t end) {
-  const std::size_t i = r.Find(code);
-  return i < end ? r.Number(i).value_or(otherwise) : otherwise;
 }
 
 // The first group of the entity's geometry: the subclass marker after
@@ -257,14 +254,14 @@ std::optional<EntityOutcome> TiltedPolyline(const Record& in, EntityContext& c, 
   const std::string_view type = in.Type();
   const std::size_t body = in.BodyEnd();
   if (type == "POLYLINE") {
-    const long long flags = static_cast<long long>(At(in, 70, 0.0, body));
+    const long long flags = static_cast<long long>(NumberAt(in, 70, 0.0, body));
     if (flags & (8 | 16 | 64)) return std::nullopt;
-    c.tiltX = At(in, 210, 0.0, body);
-    c.tiltY = At(in, 220, 0.0, body);
-    c.tiltZ = At(in, 230, 1.0, body);
+    c.tiltX = NumberAt(in, 210, 0.0, body);
+    c.tiltY = NumberAt(in, 220, 0.0, body);
+    c.tiltZ = NumberAt(in, 230, 1.0, body);
     const Point3 e{c.tiltX, c.tiltY, c.tiltZ};
     if (!(Dot(e, e) > 0.0) || !std::isfinite(Dot(e, e))) return EntityOutcome::NotTransformed;
-    c.tiltElevation = At(in, 30, 0.0, body);
+    c.tiltElevation = NumberAt(in, 30, 0.0, body);
     c.tiltedClosed = flags & 1;
     c.tiltedPolyline = true;
     c.haveFirst = false;
@@ -284,7 +281,7 @@ std::optional<EntityOutcome> TiltedPolyline(const Record& in, EntityContext& c, 
     return EntityOutcome::Done;
   }
   if (type == "VERTEX") {
-    const Point2 p{At(in, 10, 0.0, body), At(in, 20, 0.0, body)};
+    const Point2 p{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};
     if (c.pendingSegment && !TiltedSegment(p, c, extents, out)) return EntityOutcome::NoImage;
     if (!c.haveFirst) {
       c.firstVertex = p;
@@ -296,7 +293,7 @@ std::optional<EntityOutcome> TiltedPolyline(const Record& in, EntityContext& c, 
     WriteVertex(in, true, *q, c, extents, out);
     c.pendingVertex = in;
     c.pendingFrom = p;
-    c.pendingBulge = At(in, 42, 0.0, body);
+    c.pendingBulge = NumberAt(in, 42, 0.0, body);
     c.pendingSegment = true;
     return EntityOutcome::Done;
   }
@@ -323,7 +320,8 @@ std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bo
   if (type != "CIRCLE" && type != "ARC" && type != "ELLIPSE" && type != "LWPOLYLINE")
     return std::nullopt;
   const std::size_t body = in.BodyEnd();
-  const Point3 extrusion{At(in, 210, 0.0, body), At(in, 220, 0.0, body), At(in, 230, 1.0, body)};
+  const Point3 extrusion{NumberAt(in, 210, 0.0, body), NumberAt(in, 220, 0.0, body),
+                         NumberAt(in, 230, 1.0, body)};
   if (!(Dot(extrusion, extrusion) > 0.0) || !std::isfinite(Dot(extrusion, extrusion)))
     return EntityOutcome::NotTransformed;
   const Frame f = FrameOf(extrusion);
@@ -331,12 +329,12 @@ std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bo
   std::vector<Point3> points;
   bool closed = false;
   if (type == "CIRCLE" || type == "ARC") {
-    const double cx = At(in, 10, 0.0, body), cy = At(in, 20, 0.0, body);
-    const double cz = At(in, 30, 0.0, body), r = At(in, 40, 0.0, body);
+    const double cx = NumberAt(in, 10, 0.0, body), cy = NumberAt(in, 20, 0.0, body);
+    const double cz = NumberAt(in, 30, 0.0, body), r = NumberAt(in, 40, 0.0, body);
     double a0 = 0.0, a1 = kWhole;
     if (type == "ARC") {
-      a0 = At(in, 50, 0.0, body) * kDegree;
-      a1 = At(in, 51, 360.0, body) * kDegree;
+      a0 = NumberAt(in, 50, 0.0, body) * kDegree;
+      a1 = NumberAt(in, 51, 360.0, body) * kDegree;
       while (a1 <= a0) a1 += kWhole;
     }
     closed = type == "CIRCLE";
@@ -349,12 +347,14 @@ std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bo
   } else if (type == "ELLIPSE") {
     // In world coordinates; the minor axis is the extrusion across the
     // major one.
-    const Point3 centre{At(in, 10, 0.0, body), At(in, 20, 0.0, body), At(in, 30, 0.0, body)};
-    const Point3 major{At(in, 11, 1.0, body), At(in, 21, 0.0, body), At(in, 31, 0.0, body)};
-    const double ratio = At(in, 40, 1.0, body);
+    const Point3 centre{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body),
+                        NumberAt(in, 30, 0.0, body)};
+    const Point3 major{NumberAt(in, 11, 1.0, body), NumberAt(in, 21, 0.0, body),
+                       NumberAt(in, 31, 0.0, body)};
+    const double ratio = NumberAt(in, 40, 1.0, body);
     const Point3 across = Cross(f.az, major);
     const Point3 minor{across.x * ratio, across.y * ratio, across.z * ratio};
-    double t0 = At(in, 41, 0.0, body), t1 = At(in, 42, kWhole, body);
+    double t0 = NumberAt(in, 41, 0.0, body), t1 = NumberAt(in, 42, kWhole, body);
     while (t1 <= t0) t1 += kWhole;
     closed = t0 == 0.0 && std::abs(t1 - kWhole) < 1e-12;
     const SpaceCurve ellipse = [&](double t) {
@@ -376,8 +376,8 @@ std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bo
       if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
     }
     if (vertices.empty()) return EntityOutcome::NotTransformed;
-    closed = static_cast<long long>(At(in, 70, 0.0, body)) & 1;
-    const double elevation = At(in, 38, 0.0, body);
+    closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+    const double elevation = NumberAt(in, 38, 0.0, body);
     for (std::size_t k = 0; k < vertices.size(); ++k) {
       const bool last = k + 1 == vertices.size();
       if (last && !closed) {
