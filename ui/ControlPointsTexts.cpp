@@ -316,6 +316,8 @@ QString DrawingOverItself() {
   return QStringLiteral("Το σχέδιο εξόδου δεν μπορεί να είναι το ίδιο το σχέδιο.");
 }
 QString DrawingWritten(unsigned long long entities, const QString& output) {
+  if (entities == 1)
+    return QStringLiteral("Το σχέδιο %1 γράφτηκε: μετασχηματίστηκε 1 οντότητα.").arg(output);
   return QStringLiteral("Το σχέδιο %1 γράφτηκε: μετασχηματίστηκαν %2 οντότητες.")
       .arg(output)
       .arg(entities);
@@ -363,11 +365,12 @@ QString DatasetOverItself() {
 }
 QString DatasetWritten(unsigned long long layers, unsigned long long features,
                        const QString& output, bool withCrs) {
-  QString text =
-      QStringLiteral("Το σύνολο δεδομένων %1 γράφτηκε: %2 θεματικά επίπεδα, %3 στοιχεία.")
-          .arg(output)
-          .arg(layers)
-          .arg(features);
+  QString text = QStringLiteral("Το σύνολο δεδομένων %1 γράφτηκε: %2, %3.")
+                     .arg(output,
+                          layers == 1 ? QStringLiteral("1 θεματικό επίπεδο")
+                                      : QStringLiteral("%1 θεματικά επίπεδα").arg(layers),
+                          features == 1 ? QStringLiteral("1 στοιχείο")
+                                        : QStringLiteral("%1 στοιχεία").arg(features));
   if (!withCrs)
     text += QStringLiteral(" Δεν δηλώθηκε σύστημα αναφοράς· το αρχείο δεν έχει κανένα.");
   return text;

@@ -256,6 +256,21 @@ TEST(ControlPointsTextsTest, EachTextAsWritten) {
       {t::SimilarityRotationName(), "B2 = -A3"},
       {ui_texts::OutputFileTitle(), "Αρχείο εξόδου"},
       {ui_texts::ReportWrittenNote(p), "Η αναφορά γράφτηκε στο folder/a.txt."},
+      // The drawing command, its counts in the singular and the plural.
+      {t::DrawingWritten(1, QStringLiteral("a.dxf")),
+       "Το σχέδιο a.dxf γράφτηκε: μετασχηματίστηκε 1 οντότητα."},
+      {t::DrawingWritten(12, QStringLiteral("a.dxf")),
+       "Το σχέδιο a.dxf γράφτηκε: μετασχηματίστηκαν 12 οντότητες."},
+      {t::DatasetWritten(1, 1, QStringLiteral("a.gpkg"), true),
+       "Το σύνολο δεδομένων a.gpkg γράφτηκε: 1 θεματικό επίπεδο, 1 στοιχείο."},
+      {t::DatasetWritten(2, 30, QStringLiteral("a.gpkg"), false),
+       "Το σύνολο δεδομένων a.gpkg γράφτηκε: 2 θεματικά επίπεδα, 30 στοιχεία. Δεν δηλώθηκε "
+       "σύστημα αναφοράς· το αρχείο δεν έχει κανένα."},
+      {t::DatasetFiles(), "Σύνολα δεδομένων GIS (*.gpkg *.shp *.geojson *.json)"},
+      {t::NotADrawingOrDataset(QStringLiteral("a.txt")),
+       "Το αρχείο a.txt δεν είναι σχέδιο DXF ούτε σύνολο δεδομένων GIS."},
+      {t::DrawingProgress(), "Μετασχηματισμός σχεδίου…"},
+      {t::DatasetProgress(), "Μετασχηματισμός συνόλου δεδομένων…"},
   };
   for (const auto& [text, expected] : texts)
     EXPECT_EQ(text, QString::fromUtf8(expected)) << expected;
