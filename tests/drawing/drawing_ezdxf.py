@@ -58,16 +58,22 @@ def linear(model, v):
     return (a * v[0] + b * v[1], c * v[0] + d * v[1])
 
 
-def control_file(path, model):
-    lines = [model]
-    for i, p in enumerate(MEASURED, 1):
-        X, Y = mapped(model, p)
+def write_control(path, title, f, measured):
+    """A control file in the program's own format: the images f(p) of the
+    measured points as the reference points, then the measured points."""
+    lines = [title]
+    for i, p in enumerate(measured, 1):
+        X, Y = f(p)
         lines.append(f"{i},{X!r},{Y!r}")
-    for i, p in enumerate(MEASURED, 1):
+    for i, p in enumerate(measured, 1):
         lines.append(f"{i},{p[0]!r},{p[1]!r}")
     lines.append("0,0,0")
-    with open(path, "w") as f:
-        f.write("\r\n".join(lines) + "\r\n")
+    with open(path, "w") as out:
+        out.write("\r\n".join(lines) + "\r\n")
+
+
+def control_file(path, model):
+    write_control(path, model, lambda p: mapped(model, p), MEASURED)
 
 
 def mirrors(model):

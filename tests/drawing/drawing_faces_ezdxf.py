@@ -67,15 +67,7 @@ COMMON = {"layer": "ΟΙΚΟΠΕΔΑ", "color": 5, "linetype": "DASHED", "linewe
 
 
 def control_file(path, model):
-    lines = [model]
-    for i, p in enumerate(MEASURED, 1):
-        X, Y = MAPS[model](p)
-        lines.append(f"{i},{X!r},{Y!r}")
-    for i, p in enumerate(MEASURED, 1):
-        lines.append(f"{i},{p[0]!r},{p[1]!r}")
-    lines.append("0,0,0")
-    with open(path, "w") as f:
-        f.write("\r\n".join(lines) + "\r\n")
+    base.write_control(path, model, MAPS[model], MEASURED)
 
 
 def make_drawing(path, version):
