@@ -380,10 +380,15 @@ def check_linear(src, out, src_path, out_path, handles, model):
                     check(all(abs(cross(unit(q2 - q1), w.line_direction)) < 1e-9
                               for q1, q2 in zip(points(w), nxt)),
                           f"{label}: the element lines from vertex {k} along its direction")
-                stretch = math.hypot(*A(v.line_direction)) / math.hypot(v.line_direction.x, v.line_direction.y)
+                along = v.line_direction
+                stretch = math.hypot(*A(along)) / math.hypot(along.x, along.y)
                 check(all(abs(y - stretch * x) < 1e-9 for p, q in
                           zip(v.line_params, w.line_params) for x, y in zip(p[1:], q[1:])),
                       f"{label}: the lengths along the elements at vertex {k} scaled as it")
+    auditor = out.audit()
+    ours = set(handles.values())
+    fixed = [x for x in auditor.fixes if x.entity is not None and x.entity.dxf.handle in ours]
+    check(not auditor.has_errors and not fixed, f"{model}: a sound drawing ({fixed})")
 
 
 def make_wipeouts(path):
