@@ -9,8 +9,10 @@
 #include "drawing/Bent.h"
 #include "drawing/Dimension.h"
 #include "drawing/EntityMap.h"
+#include "drawing/Faces.h"
 #include "drawing/GroupValues.h"
 #include "drawing/Hatch.h"
+#include "drawing/Leaders.h"
 #include "drawing/MLeader.h"
 #include "drawing/Tilted.h"
 
@@ -779,6 +781,15 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     for (std::size_t i = in.Find(42); i < body; i = in.Find(42, i + 1))
       if (in.Number(i).value_or(0.0) != 0.0) bulged = true;
     if (bulged) return DensifiedLwPolyline(in, m, c, extents, out);
+  }
+  if (const std::optional<EntityOutcome> o = AffineMLine(in, m, c, extents, out)) return *o;
+  if (type == "WIPEOUT" && extents && AddWipeoutExtents(in, m, c.extents)) extents = false;
+  if (type == "LEADER" && in.Find(211) >= body) {  // its hook line along x
+    if (const EntityOutcome o = Rewrite(in, kind->roles, m, edits, c, extents, out, 0, body);
+        o != EntityOutcome::Done)
+      return o;
+    AppendLeaderHook(in, m, out);
+    return Rewrite(in, kind->roles, m, edits, c, extents, out, body);
   }
   return Rewrite(in, kind->roles, m, edits, c, extents, out);
 }

@@ -259,18 +259,18 @@ struct Frame {
   }
 };
 
-std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, bool extents,
-                                         Record& out) {
-  const std::size_t body = in.BodyEnd();
-  // One in a plane of its own moves as before.
-  if (NumberAt(in, 31, 0.0, body) != 0.0 || NumberAt(in, 32, 0.0, body) != 0.0) return std::nullopt;
-  Frame f{{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
-          {NumberAt(in, 11, 1.0, body), NumberAt(in, 21, 0.0, body)},
-          {NumberAt(in, 12, 0.0, body), NumberAt(in, 22, 1.0, body)},
-          NumberAt(in, 13, 1.0, body),
-          NumberAt(in, 23, 1.0, body)};
-  if (!(f.width > 0.0) || !(f.height > 0.0)) return std::nullopt;
-  std::vector<Point2> pixels;
+// A WIPEOUT's frame and the boundary it shows, in pixels, its first vertex
+// not repeated at its end; false for one in a plane of its own or without
+// a frame.
+bool ReadWipeout(const Record& in, std::size_t body, Frame& f, std::vector<Point2>& pixels) {
+  if (NumberAt(in, 31, 0.0, body) != 0.0 || NumberAt(in, 32, 0.0, body) != 0.0) return false;
+  f = {{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)},
+       {NumberAt(in, 11, 1.0, body), NumberAt(in, 21, 0.0, body)},
+       {NumberAt(in, 12, 0.0, body), NumberAt(in, 22, 1.0, body)},
+       NumberAt(in, 13, 1.0, body),
+       NumberAt(in, 23, 1.0, body)};
+  if (!(f.width > 0.0) || !(f.height > 0.0)) return false;
+  pixels.clear();
   for (std::size_t i = 0; i < body; ++i) {
     if (in.Code(i) == 14) pixels.push_back({in.Number(i).value_or(0.0), 0.0});
     if (in.Code(i) == 24 && !pixels.empty()) pixels.back().y = in.Number(i).value_or(0.0);
@@ -286,6 +286,16 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
   while (pixels.size() > 3 && pixels.back().x == pixels.front().x &&
          pixels.back().y == pixels.front().y)
     pixels.pop_back();
+  return true;
+}
+
+std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, bool extents,
+                                         Record& out) {
+  const std::size_t body = in.BodyEnd();
+  // One in a plane of its own moves as before.
+  Frame f;
+  std::vector<Point2> pixels;
+  if (!ReadWipeout(in, body, f, pixels)) return std::nullopt;
   // The boundary's image, closed.
   std::vector<Point2> ring;
   for (std::size_t k = 0; k < pixels.size(); ++k) {
@@ -386,6 +396,22 @@ std::optional<EntityOutcome> BentFace(const Record& in, EntityContext& c, bool e
     return BentQuadrilateral(in, c, extents, out);
   if (type == "WIPEOUT") return BentWipeout(in, c, extents, out);
   return std::nullopt;
+}
+
+bool AddWipeoutExtents(const Record& in, const EntityMap& m, Extents& box) {
+  Frame f;
+  std::vector<Point2> pixels;
+  if (!ReadWipeout(in, in.BodyEnd(), f, pixels)) return false;
+  // Under these maps the image of the boundary is the polygon of its
+  // vertices' images.
+  std::vector<Point2> images;
+  for (const Point2& p : pixels) {
+    const std::optional<Point2> q = m.Apply(f.World(p));
+    if (!q) return false;
+    images.push_back(*q);
+  }
+  for (const Point2& q : images) box.Add(q.x, q.y);
+  return true;
 }
 
 }  // namespace coordconv::drawing

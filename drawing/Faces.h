@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "drawing/Context.h"
+#include "drawing/EntityMap.h"
 #include "drawing/GroupStream.h"
 
 namespace coordconv::drawing {
@@ -39,5 +40,11 @@ namespace coordconv::drawing {
 // than its corners, which moves as before.
 std::optional<EntityOutcome> BentFace(const Record& in, EntityContext& c, bool extents,
                                       Record& out);
+
+// The images under `m` (a conformal or affine map) of a WIPEOUT's boundary
+// as it shows it (its clipping boundary, or with clipping off its whole
+// frame) added to `box`; false for one in a plane of its own or without a
+// frame, which counts by its insertion point.
+bool AddWipeoutExtents(const Record& in, const EntityMap& m, Extents& box);
 
 }  // namespace coordconv::drawing

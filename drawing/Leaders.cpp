@@ -536,6 +536,94 @@ bool BentSegmentInterior(const EntityContext& c, const Point3& a, const Point3& 
   return true;
 }
 
+std::optional<EntityOutcome> AffineMLine(const Record& in, const EntityMap& m, EntityContext& c,
+                                         bool extents, Record& out) {
+  if (c.map->Class() != MapClass::Affine || m.Conformal() || in.Type() != "MLINE")
+    return std::nullopt;
+  const std::size_t body = in.BodyEnd();
+  if (!AlongZ(in, body)) return std::nullopt;
+  const std::optional<std::vector<MVertex>> read = ReadMLine(in, body);
+  if (!read || read->empty()) return std::nullopt;
+  // A point and its image counted in the drawing's box.
+  auto point = [&](std::size_t i, Point2 p) {
+    const std::optional<Point2> q = m.Apply(p);
+    if (!q) return false;
+    out.AppendNumber(in, i, q->x, p.x);
+    out.AppendNumber(in, i + 1, q->y, p.y);
+    if (extents) c.extents.Add(q->x, q->y);
+    return true;
+  };
+  auto pairAt = [&](std::size_t i, std::size_t end) -> std::optional<Point2> {
+    if (i + 1 >= end || in.Code(i + 1) != in.Code(i) + 10) return std::nullopt;
+    const std::optional<double> x = in.Number(i), y = in.Number(i + 1);
+    if (!x || !y) return std::nullopt;
+    return Point2{*x, *y};
+  };
+  const std::size_t first = read->front().begin;
+  for (std::size_t i = 0; i < first; ++i) {
+    const int code = in.Code(i);
+    const std::optional<Point2> p = code == 10 ? pairAt(i, first) : std::nullopt;
+    const std::optional<double> x = code == 40 ? in.Number(i) : std::nullopt;
+    if (p) {
+      if (!point(i, *p)) return EntityOutcome::NoImage;
+      ++i;
+    } else if (x) {
+      out.AppendNumber(in, i, *x * m.Scale(), *x);
+    } else {
+      out.AppendFrom(in, i);
+    }
+  }
+  for (const MVertex& v : *read) {
+    // The scales along the segment's direction and along the miter: the
+    // image of an element's point at t along the miter is t |A miter|
+    // along the image's direction from the vertex's image.
+    Point2 direction{1.0, 0.0};
+    for (std::size_t i = v.begin; i < v.end; ++i)
+      if (in.Code(i) == 12)
+        if (const std::optional<Point2> d = pairAt(i, v.end)) direction = *d;
+    const double length = Norm(direction);
+    const double along = length > 0.0 ? Norm(m.Vector(direction)) / length : 1.0;
+    const double across = Norm(m.Vector(v.miter));
+    bool firstParam = false;
+    for (std::size_t i = v.begin; i < v.end; ++i) {
+      const int code = in.Code(i);
+      const std::optional<Point2> p =
+          code == 11 || code == 12 || code == 13 ? pairAt(i, v.end) : std::nullopt;
+      const std::optional<double> x = code == 41 || code == 42 ? in.Number(i) : std::nullopt;
+      if (p && code == 11) {
+        if (!point(i, *p)) return EntityOutcome::NoImage;
+        ++i;
+      } else if (p) {
+        const Point2 q = Norm(*p) > 0.0 ? Unit(m.Vector(*p)) : *p;
+        out.AppendNumber(in, i, q.x, p->x);
+        out.AppendNumber(in, i + 1, q.y, p->y);
+        ++i;
+      } else if (x) {
+        // An element's first parameter lies along the miter, the others
+        // along the element, as does the fill's.
+        const bool offset = code == 41 && firstParam;
+        out.AppendNumber(in, i, *x * (offset ? across : along), *x);
+        firstParam = false;
+      } else {
+        firstParam = code == 74;
+        out.AppendFrom(in, i);
+      }
+    }
+  }
+  for (std::size_t i = read->back().end; i < in.Size(); ++i) out.AppendFrom(in, i);
+  return EntityOutcome::Done;
+}
+
+void AppendLeaderHook(const Record& in, const EntityMap& m, Record& out) {
+  if (in.Find(211) < in.BodyEnd()) return;
+  const Point2 x = m.Direction({1.0, 0.0});
+  if (x.x == 1.0 && x.y == 0.0) return;
+  const std::string_view end = in.LineEnd();
+  out.Append(211, FormatNumber(x.x), end);
+  out.Append(221, FormatNumber(x.y), end);
+  out.Append(231, "0.0", end);
+}
+
 std::optional<EntityOutcome> BentLeader(const Record& in, EntityContext& c, bool extents,
                                         Record& out) {
   if (c.map->Class() != MapClass::General) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/Context.h"
+#include "drawing/EntityMap.h"
 #include "drawing/Tilted.h"
 
 namespace coordconv::drawing {
@@ -41,5 +42,23 @@ std::optional<EntityOutcome> BentLeader(const Record& in, EntityContext& c, bool
 // image.
 bool BentSegmentInterior(const EntityContext& c, const Point3& a, const Point3& b,
                          std::vector<Point3>& inside);
+
+// The image of an MLINE under an affine map (`m`), exact: each element line
+// (a straight line at an offset along each segment) becomes the straight
+// line through the images of its points. At every vertex the miter (13)
+// runs along the image of the miter, so that it passes through the images
+// of the elements' points there, and each element's first parameter (41)
+// is the distance along it to the image of the element's point; the
+// direction (12) is the image's; the lengths along the elements (their
+// further parameters and the fill's) are scaled as the map scales the
+// segment's direction, the scale (40) by the square root of |det|. None
+// for the other maps, and for an MLINE outside the plane of the drawing or
+// one that cannot be read, which moves group by group.
+std::optional<EntityOutcome> AffineMLine(const Record& in, const EntityMap& m, EntityContext& c,
+                                         bool extents, Record& out);
+
+// A LEADER without a group 211 has its hook line along x: the direction of
+// its image appended to `out` (211, 221, 231) when it is another one.
+void AppendLeaderHook(const Record& in, const EntityMap& m, Record& out);
 
 }  // namespace coordconv::drawing

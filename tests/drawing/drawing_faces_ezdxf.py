@@ -298,6 +298,15 @@ def check_wipeout(e, pieces, f, model, label):
               for p in o.boundary_path), f"{label}: the boundary inside the frame")
 
 
+def shown_by(w):
+    """What a wipeout shows: its boundary, or with clipping off its frame."""
+    if w.dxf.clipping:
+        return w.boundary_path_wcs()
+    o, u, v = w.dxf.insert, w.dxf.u_pixel, w.dxf.v_pixel
+    width, height = w.dxf.image_size.x, w.dxf.image_size.y
+    return [o, o + u * width, o + u * width + v * height, o + v * height]
+
+
 def main():
     failures_before = len(base.FAILURES)
     with tempfile.TemporaryDirectory() as work:
@@ -324,11 +333,12 @@ def main():
                 check(all(int(h, 16) < seed for h in written), f"{what}: $HANDSEED past them")
                 check(not out.audit().has_errors, f"{what}: a sound drawing")
                 # The drawing's box: that of every corner of every piece and
-                # of the wipeouts' boundaries (under the maps that bend).
+                # of what the wipeouts show: their boundaries, or with
+                # clipping off (kept so under the affine) their frames.
                 points = [v for o in out.modelspace() for v in
-                          (o.boundary_path_wcs() if o.dxftype() == "WIPEOUT" else o.wcs_vertices())]
+                          (shown_by(o) if o.dxftype() == "WIPEOUT" else o.wcs_vertices())]
                 low, high = out.header["$EXTMIN"], out.header["$EXTMAX"]
-                check(model == "affine" or all(abs(a - b) <= EXACT for a, b in
+                check(all(abs(a - b) <= EXACT for a, b in
                           ((low[0], min(p.x for p in points)), (low[1], min(p.y for p in points)),
                            (high[0], max(p.x for p in points)),
                            (high[1], max(p.y for p in points)))),

@@ -11,6 +11,14 @@ the source's. Under a fit that mirrors, a multileader's text keeps the side
 of its landing: the attachments name the lines of the text the mirror
 brings to where they were.
 
+Under the conformal and affine maps (a similarity, an affine with shear and
+unequal scales, and one that mirrors), which DXF holds exactly: every
+element line of an MLINE, as its stored parameters place it, on the image
+of the source's, its corners meeting; a LEADER's hook line along the image
+of its own, also when the drawing leaves it along x (no group 211); and the
+drawing's box holding what its wipeouts show, not only their insertion
+points.
+
 The control points are exact images of the measured ones under the maps
 below, so that the fits are the maps themselves up to rounding (about 1e-9
 m near 4.2e6): named vertices are checked to 1e-6 m, the densified pieces
@@ -137,6 +145,8 @@ def make_drawing(path):
     made["leader"] = msp.add_leader([(0, 0), (20, 15), (45, 15)])
     made["leader"].dxf.horizontal_direction = (1, 0.25, 0)
     made["leader"].dxf.leader_offset_annotation_placement = (0.5, -0.3, 0)
+    # Without a group 211 its hook line runs along x.
+    made["leader without a hook"] = msp.add_leader([(10, 30), (25, 38)])
     spline = msp.add_leader([(0, 40), (15, 55), (35, 50), (50, 60)])
     spline.dxf.path_type = 1
     made["spline leader"] = spline
@@ -296,6 +306,129 @@ def check_bent(src, out, out_path, handles, f, what, bends):
     check(not auditor.has_errors and not fixed, f"{what}: a sound drawing ({fixed})")
 
 
+def unit(v):
+    n = math.hypot(v[0], v[1])
+    return (v[0] / n, v[1] / n)
+
+
+def cross(a, b):
+    return a[0] * b[1] - a[1] * b[0]
+
+
+def check_linear(src, out, src_path, out_path, handles, model):
+    """Under a conformal or affine map (`model` one of base.MAPS) DXF holds
+    a LEADER's and an MLINE's image exactly. LEADER: its vertices exact,
+    its hook line along the image of its own (along x when it has no group
+    211, which is then written), the annotation's offset the image of its.
+    MLINE: at every vertex each element's point, as its stored parameters
+    place it (along the miter by its first parameter), the image of the
+    source's, so that every element line, the straight line between its
+    points at two vertices, is the image of the source's and the corners
+    meet; the direction the image's and along the piece of every element
+    line that follows; the lengths along the elements (a dash and a gap)
+    scaled as the map scales the segment. Exact means within 1e-6 m here:
+    the fits reproduce the maps to about 1e-9 m near 4.2e6, and the
+    parameters are a few metres at most, so rounding stays far below."""
+    f = lambda p: base.mapped(model, p)
+    A = lambda v: base.linear(model, v)
+    a, b, c, d = base.MAPS[model][2:6]
+    det = a * d - b * c
+    by_handle = {e.dxf.handle: e for e in out.modelspace()}
+    for key, h in handles.items():
+        e, o = src.entitydb[h], by_handle.get(h)
+        label = f"{model} {key}"
+        check(o is not None and o.dxftype() == e.dxftype(), f"{label}: kept, {e.dxftype()}")
+        if o is None or o.dxftype() != e.dxftype():
+            continue
+        if e.dxftype() == "LEADER":
+            check(len(e.vertices) == len(o.vertices) and
+                  all(close(f(p), q) for p, q in zip(e.vertices, o.vertices)),
+                  f"{label}: its vertices exact")
+            hook = e.dxf.horizontal_direction  # (1, 0, 0) when absent
+            check(close(unit(A(hook)), o.dxf.horizontal_direction, 1e-9),
+                  f"{label}: the hook line along the image of its own "
+                  f"({o.dxf.horizontal_direction})")
+            if not any(code == 211 for code, _ in groups_of(src_path, h)):
+                check(any(code == 211 for code, _ in groups_of(out_path, h)),
+                      f"{label}: the hook line written")
+            off = e.dxf.get("leader_offset_annotation_placement", (0, 0, 0))
+            check(close(A(off), o.dxf.get("leader_offset_annotation_placement", (0, 0, 0)),
+                        1e-9), f"{label}: the annotation's offset mapped")
+        elif e.dxftype() == "MLINE":
+            check(close(f(e.dxf.start_location), o.dxf.start_location),
+                  f"{label}: start exact")
+            check(abs(o.dxf.scale_factor - math.sqrt(abs(det)) * e.dxf.scale_factor) < 1e-9,
+                  f"{label}: its scale x sqrt|det|")
+            check(len(e.vertices) == len(o.vertices) and
+                  all(len(v.line_params) == len(w.line_params)
+                      for v, w in zip(e.vertices, o.vertices)),
+                  f"{label}: its vertices and elements")
+            if len(e.vertices) != len(o.vertices):
+                continue
+            points = lambda v: [v.location + v.miter_direction * p[0] for p in v.line_params]
+            n = len(o.vertices)
+            for k, (v, w) in enumerate(zip(e.vertices, o.vertices)):
+                check(close(f(v.location), w.location), f"{label}: vertex {k} exact")
+                check(all(close(f(p), q) for p, q in zip(points(v), points(w))),
+                      f"{label}: the elements' points at vertex {k} exact "
+                      f"({[f(p) for p in points(v)]}, {points(w)})")
+                check(close(unit(A(v.line_direction)), w.line_direction, 1e-9),
+                      f"{label}: direction {k} the image's")
+                if k + 1 < n or o.is_closed:
+                    # Every element line along the direction of its segment.
+                    nxt = points(o.vertices[(k + 1) % n])
+                    check(all(abs(cross(unit(q2 - q1), w.line_direction)) < 1e-9
+                              for q1, q2 in zip(points(w), nxt)),
+                          f"{label}: the element lines from vertex {k} along its direction")
+                along = v.line_direction
+                stretch = math.hypot(*A(along)) / math.hypot(along.x, along.y)
+                check(all(abs(y - stretch * x) < 1e-9 for p, q in
+                          zip(v.line_params, w.line_params) for x, y in zip(p[1:], q[1:])),
+                      f"{label}: the lengths along the elements at vertex {k} scaled as it")
+    auditor = out.audit()
+    ours = set(handles.values())
+    fixed = [x for x in auditor.fixes if x.entity is not None and x.entity.dxf.handle in ours]
+    check(not auditor.has_errors and not fixed, f"{model}: a sound drawing ({fixed})")
+
+
+def make_wipeouts(path):
+    """A line, and wipeouts that reach beyond it: one clipped to a polygon
+    whose extreme vertices are not its frame's corners, one whose clipping
+    is off (it shows its whole frame) with a small boundary inside."""
+    doc = ezdxf.new("R2018", setup=True)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (10, 10))
+    msp.add_wipeout([(20, 0), (40, -15), (45, 10), (25, 12)])
+    off = msp.add_wipeout([(-30, 20), (-10, 20), (-10, 40), (-30, 40)])
+    off.set_boundary_path([(-0.5, -0.5), (0.0, 0.0)])
+    off.dxf.clipping = 0
+    doc.modelspace().dxf.extmin = (0, 0, 0)
+    doc.modelspace().dxf.extmax = (100, 100, 0)
+    doc.saveas(path)
+
+
+def check_wipeout_extents(src, out, model):
+    """$EXTMIN and $EXTMAX those of the images of the line's ends and of what
+    each wipeout shows: its clipping boundary, or its frame."""
+    f = lambda p: base.mapped(model, p)
+    points = []
+    for e in src.modelspace():
+        if e.dxftype() == "LINE":
+            points += [e.dxf.start, e.dxf.end]
+        elif e.dxf.clipping:
+            points += e.boundary_path_wcs()
+        else:
+            o, u, v = Vec3(e.dxf.insert), Vec3(e.dxf.u_pixel), Vec3(e.dxf.v_pixel)
+            w, h = e.dxf.image_size.x, e.dxf.image_size.y
+            points += [o, o + u * w, o + u * w + v * h, o + v * h]
+    images = [f(p) for p in points]
+    low, high = out.header["$EXTMIN"], out.header["$EXTMAX"]
+    want = ((min(p[0] for p in images), min(p[1] for p in images)),
+            (max(p[0] for p in images), max(p[1] for p in images)))
+    check(close(low, want[0]) and close(high, want[1]),
+          f"{model}: the drawing's box that of the wipeouts' images ({low}, {high}, {want})")
+
+
 def row(alignment):
     """An MTEXT attachment point's row: -1 at the top, 0 middle, 1 bottom."""
     return (alignment - 1) // 3 - 1
@@ -345,11 +478,28 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name, f in BENT.items():
             control_file(os.path.join(work, name + ".txt"), f)
-        base.control_file(os.path.join(work, "mirror.txt"), "mirror")
-        base.control_file(os.path.join(work, "affine.txt"), "affine")
+        for model in ("similarity", "affine", "mirror"):
+            base.control_file(os.path.join(work, model + ".txt"), model)
         src_path = os.path.join(work, "leaders.dxf")
         handles = make_drawing(src_path)
         src = ezdxf.readfile(src_path)
+        wipeouts_path = os.path.join(work, "wipeouts.dxf")
+        make_wipeouts(wipeouts_path)
+        wipeouts = ezdxf.readfile(wipeouts_path)
+        linear = {k: h for k, h in handles.items() if "multileader" not in k}
+        for model in ("similarity", "affine", "mirror"):
+            out_path = os.path.join(work, f"linear-{model}.dxf")
+            rc, err = run("--model", base.FIT.get(model, model), "--transform", src_path,
+                          os.path.join(work, model + ".txt"), out_path)
+            check(rc == 0, f"{model}: exit 0 ({err})")
+            if rc == 0:
+                check_linear(src, ezdxf.readfile(out_path), src_path, out_path, linear, model)
+            out_path = os.path.join(work, f"wipeouts-{model}.dxf")
+            rc, err = run("--model", base.FIT.get(model, model), "--transform", wipeouts_path,
+                          os.path.join(work, model + ".txt"), out_path)
+            check(rc == 0, f"{model} wipeouts: exit 0 ({err})")
+            if rc == 0:
+                check_wipeout_extents(wipeouts, ezdxf.readfile(out_path), model)
         for name, f in BENT.items():
             what = f"{name}"
             out_path = os.path.join(work, f"leaders-{name}.dxf")
