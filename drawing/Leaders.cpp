@@ -9,6 +9,7 @@
 
 #include "curves/Curves.h"
 #include "drawing/EntityMap.h"
+#include "drawing/GroupValues.h"
 #include "drawing/SplineFit.h"
 #include "drawing/Tilted.h"
 
@@ -25,16 +26,8 @@ Point2 Unit(Point2 v) {
 }
 Point2 Flat(const Point3& p) { return {p.x, p.y}; }
 
-double At(const Record& r, int code, double otherwise, std::size_t end) {
-  const std::size_t i = r.Find(code);
-  return i < end ? r.Number(i).value_or(otherwise) : otherwise;
-}
-
 // Whether the record's extrusion (210, 220, 230) is +Z or -Z.
-bool AlongZ(const Record& r, std::size_t end) {
-  const double x = At(r, 210, 0.0, end), y = At(r, 220, 0.0, end), z = At(r, 230, 1.0, end);
-  return z != 0.0 && std::abs(x) <= 1e-10 * std::abs(z) && std::abs(y) <= 1e-10 * std::abs(z);
-}
+bool AlongZ(const Record& r, std::size_t end) { return ExtrusionSense(r, end) != 0; }
 
 void AddExtents(EntityContext& c, const std::vector<Point3>& points) {
   for (const Point3& p : points) c.extents.Add(p.x, p.y);
@@ -124,7 +117,7 @@ std::optional<EntityOutcome> Leader(const Record& in, EntityContext& c, bool ext
   std::vector<std::size_t> own;
   bool flat = true;
   for (const Point3& v : vertices) flat = flat && v.z == vertices.front().z;
-  if (At(in, 72, 0.0, body) != 1.0 || vertices.size() < 3 || !flat ||
+  if (NumberAt(in, 72, 0.0, body) != 1.0 || vertices.size() < 3 || !flat ||
       !SplinePath(c, vertices, exact, points, own)) {
     points.clear();
     own.clear();
@@ -347,7 +340,7 @@ std::optional<EntityOutcome> MLine(const Record& in, EntityContext& c, bool exte
   if (!read || read->size() < 2) return std::nullopt;
   const std::vector<MVertex>& v = *read;
   const std::size_t n = v.size();
-  const bool closed = (static_cast<long long>(At(in, 71, 0.0, body)) & 2) != 0;
+  const bool closed = (static_cast<long long>(NumberAt(in, 71, 0.0, body)) & 2) != 0;
   const std::size_t segments = closed ? n : n - 1;
   const std::size_t elements = v.front().line.size();
   for (const MVertex& w : v)

@@ -63,15 +63,7 @@ GRID = [(x, y) for x in (-10.0, 30.0, 70.0, 110.0) for y in (-10.0, 30.0, 70.0, 
 
 
 def control_file(path, f):
-    lines = ["bent"]
-    for i, p in enumerate(GRID, 1):
-        X, Y = f(p)
-        lines.append(f"{i},{X!r},{Y!r}")
-    for i, p in enumerate(GRID, 1):
-        lines.append(f"{i},{p[0]!r},{p[1]!r}")
-    lines.append("0,0,0")
-    with open(path, "w") as out:
-        out.write("\r\n".join(lines) + "\r\n")
+    base.write_control(path, "bent", f, GRID)
 
 
 def close(p, q, tol=EXACT):
