@@ -70,14 +70,7 @@ def close(p, q, tol=EXACT):
     return math.hypot(p[0] - q[0], p[1] - q[1]) <= tol
 
 
-def distance_to_polyline(p, points):
-    best = math.inf
-    for a, b in zip(points, points[1:]):
-        dx, dy = b[0] - a[0], b[1] - a[1]
-        ll = dx * dx + dy * dy
-        u = 0.0 if ll == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / ll))
-        best = min(best, math.hypot(p[0] - a[0] - u * dx, p[1] - a[1] - u * dy))
-    return best
+distance_to_polyline = base.distance_to_polyline
 
 
 def dense(points, n=200):

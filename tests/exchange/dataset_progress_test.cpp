@@ -14,14 +14,11 @@
 #include <ogrsf_frmts.h>
 
 #include "exchange/Dataset.h"
+#include "tests/exchange/GdalDataset.h"
 #include "tests/support/FolderTest.h"
 
 namespace coordconv {
 namespace {
-
-struct Closer {
-  void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
 
 class DatasetProgress : public testing::FolderTest {
  protected:
@@ -30,8 +27,7 @@ class DatasetProgress : public testing::FolderTest {
     exchange::UseModuleFile(QStringLiteral(COORDCONV_BINARY_DIR "/libcoordconv2d-exchange.so"));
     GDALAllRegister();
     // 3000 points in one layer: the progress is told every 1024.
-    std::unique_ptr<GDALDataset, Closer> ds(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(
-        Path("points.gpkg").toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    const testing::GdalDataset ds = testing::CreateDataset("GPKG", Path("points.gpkg"));
     ASSERT_TRUE(ds);
     OGRLayer* layer = ds->CreateLayer("σημεία", nullptr, wkbPoint, nullptr);
     ASSERT_NE(layer, nullptr);

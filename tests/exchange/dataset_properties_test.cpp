@@ -16,6 +16,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include "tests/exchange/GdalDataset.h"
 #include "tests/support/FolderTest.h"
 
 namespace coordconv {
@@ -23,19 +24,9 @@ namespace {
 
 using testing::ProgramRun;
 
-struct Closer {
-  void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using Dataset = std::unique_ptr<GDALDataset, Closer>;
-
-Dataset Open(const QString& path) {
-  return Dataset(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR));
-}
-
-Dataset Create(const char* driver, const QString& path) {
-  return Dataset(GetGDALDriverManager()->GetDriverByName(driver)->Create(
-      path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
-}
+using Dataset = testing::GdalDataset;
+constexpr auto Open = &testing::OpenVectors;
+constexpr auto Create = &testing::CreateDataset;
 
 // Four control points over the measured area, an affine image of it but
 // for some centimetres.

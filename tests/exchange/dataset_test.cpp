@@ -18,6 +18,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include "tests/exchange/GdalDataset.h"
 #include "tests/support/FolderTest.h"
 
 namespace coordconv {
@@ -25,14 +26,8 @@ namespace {
 
 using testing::ProgramRun;
 
-struct Closer {
-  void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using Dataset = std::unique_ptr<GDALDataset, Closer>;
-
-Dataset Open(const QString& path) {
-  return Dataset(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR));
-}
+using Dataset = testing::GdalDataset;
+constexpr auto Open = &testing::OpenVectors;
 
 // A control file whose reference points are a smooth non-linear image of
 // the measured ones (terms in x y, x^2 and y^2 of some metres over the

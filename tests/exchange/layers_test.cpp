@@ -21,6 +21,7 @@
 #include "exchange/Exchange.h"
 #include "exchange/LayerData.h"
 #include "tests/exchange/ExampleFit.h"
+#include "tests/exchange/GdalDataset.h"
 
 namespace coordconv {
 namespace {
@@ -28,15 +29,8 @@ namespace {
 using exchange::Failure;
 using testing::ToWgs84;
 
-struct Closer {
-  void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using Dataset = std::unique_ptr<GDALDataset, Closer>;
-
-Dataset Open(const QString& path) {
-  GDALAllRegister();
-  return Dataset(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-}
+using Dataset = testing::GdalDataset;
+constexpr auto Open = &testing::OpenVectors;
 
 // Degrees: GeoJSON is written with 12 decimals (COORDINATE_PRECISION), KML
 // with 15 significant digits; 1e-9 degrees is about 0.1 mm.

@@ -15,6 +15,7 @@
 #include "exchange/Exchange.h"
 #include "input/GcpFile.h"
 #include "tests/exchange/ExampleFit.h"
+#include "tests/exchange/GdalDataset.h"
 #include "tests/support/FolderTest.h"
 
 namespace coordconv {
@@ -49,10 +50,6 @@ class PointFiles : public testing::FolderTest {
   }
 };
 
-struct Closer {
-  void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-
 TEST_F(PointFiles, EachFormatHoldsThePointsOfTheTextOutput) {
   const ProgramRun text = Transform("@points-out.txt");
   ASSERT_EQ(text.exitCode, 0) << text.err.constData();
@@ -68,8 +65,7 @@ TEST_F(PointFiles, EachFormatHoldsThePointsOfTheTextOutput) {
     const QString file = QString::fromLatin1(name);
     const ProgramRun r = Transform(QStringLiteral("@") + file, {"--crs", "EPSG:2100"});
     ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err.constData();
-    std::unique_ptr<GDALDataset, Closer> ds(
-        GDALDataset::Open(Path(file).toUtf8().constData(), GDAL_OF_VECTOR));
+    const testing::GdalDataset ds = testing::OpenVectors(Path(file));
     ASSERT_TRUE(ds) << name;
     OGRLayer* layer = ds->GetLayer(0);
     const bool dxf = file.endsWith(QStringLiteral(".dxf"));
