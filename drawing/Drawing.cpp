@@ -72,6 +72,9 @@ struct PassState {
   Record header;
   bool haveHeader = false;
   std::uint64_t headerAt = 0;
+  // A second header section after the one held: the one pass cannot
+  // write it with the values found at the end.
+  bool headerAgain = false;
 };
 
 // The header with the extents and the handle seed of the image.
@@ -184,7 +187,9 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
       section = name < in.Size() ? std::string(in.Value(name)) : std::string();
       if (section == "HEADER") {
         if (learn) ReadHeader(in, c, s);
-        if (learn && writer) {
+        if (learn && writer && s.haveHeader) {
+          s.headerAgain = true;  // written as it is, the pass's result not used
+        } else if (learn && writer) {
           // New handles after the seed (the header's own group 5, which
           // counts among the drawing's handles); checked against the
           // others at the end.
@@ -306,7 +311,7 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
   // (Also when the temporary file could not hold it: a small temporary
   // folder.)
   if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed) ||
-      !body.Good()) {
+      s.headerAgain || !body.Good()) {
     learned = true;
     return std::nullopt;
   }
