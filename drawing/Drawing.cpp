@@ -144,6 +144,18 @@ void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
       ShownMeasurement(in, s.dimensionStyles, *c.dimensionMeasured);
 }
 
+// Whether every coordinate, length, angle and extrusion of the entity's own
+// groups (codes 10 to 59 and 210 to 239) reads as a number: the entities'
+// code takes one that does not as a default and writes its image over it.
+bool NumbersRead(const Record& r) {
+  const std::size_t body = r.BodyEnd();
+  for (std::size_t i = 0; i < body; ++i) {
+    const int code = r.Code(i);
+    if (((code >= 10 && code <= 59) || (code >= 210 && code <= 239)) && !r.Number(i)) return false;
+  }
+  return true;
+}
+
 bool InPaperSpace(const Record& r) {
   for (std::size_t i = 0; i < r.Size() && r.Code(i) < 1000; ++i)
     if (r.Code(i) == 67) return r.Integer(i).value_or(0) == 1;
@@ -220,7 +232,8 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
           const std::size_t name = in.Find(2);
           if (name < in.Size()) s.dimensionBlocks.emplace(in.Value(name));
         }
-        const EntityOutcome o = TransformEntity(in, c, model, out);
+        const EntityOutcome o = learn && !NumbersRead(in) ? EntityOutcome::NotTransformed
+                                                          : TransformEntity(in, c, model, out);
         if (model && type == "DIMENSION" && !writing && o == EntityOutcome::Done)
           NoteDimensionText(in, c, s);
         if (o == EntityOutcome::NotTransformed) s.refused.Add(in);

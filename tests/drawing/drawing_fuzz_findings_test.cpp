@@ -132,5 +132,31 @@ TEST_F(DrawingFinding, ASplineOfADegreeNoIntHoldsIsRefused) {
   EXPECT_TRUE(Transform(three, {0.0, 1.0, 0.0, 1e-6}, {0.0, 0.0, 1.0, 0.0}).has_value());
 }
 
+// A coordinate, a length or an extrusion that does not read as a number:
+// the entity took it as 0 (or its default) and wrote its image over it, so
+// that the text was lost. The entity is refused by name now; the groups
+// of other codes (a layer, a text) are not numbers to be read.
+TEST_F(DrawingFinding, AnEntityWithANumberThatIsNoneIsRefused) {
+  const std::string before = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n2F\n  8\n0\n";
+  const std::string after = "  0\nENDSEC\n  0\nEOF\n";
+  for (const char* groups : {" 10\n1e+\xb1"
+                             "0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n",
+                             " 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n\n",
+                             " 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n 39\n1,5\n",
+                             " 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n220\nzero\n"}) {
+    const auto done =
+        Transform(before + groups + after, {10.0, 2.0, 0.0, 0.0}, {20.0, 0.0, 2.0, 0.0});
+    ASSERT_FALSE(done.has_value()) << groups;
+    EXPECT_EQ(done.error().fault, DrawingFault::Refused) << groups;
+    EXPECT_EQ(done.error().handles, std::vector<std::string>{"2F"}) << groups;
+  }
+  // Extended data after the entity's own groups is not read.
+  EXPECT_EQ(Transformed(before + " 10\n0.0\n 20\n0.0\n 11\n5.0\n 21\n5.0\n1001\nAPP\n1040\nx\n" +
+                            "  8\nLayer\n" + after,
+                        false),
+            before + " 10\n10.0\n 20\n20.0\n 11\n20.0\n 21\n30.0\n1001\nAPP\n1040\nx\n" +
+                "  8\nLayer\n" + after);
+}
+
 }  // namespace
 }  // namespace coordconv::drawing
