@@ -158,5 +158,22 @@ TEST_F(DrawingFinding, AnEntityWithANumberThatIsNoneIsRefused) {
                 "  8\nLayer\n" + after);
 }
 
+// A drawing that ends without its EOF and without the last line's ending,
+// in an entity that the map makes into another: the groups appended after
+// that line ran into it, and the output did not read back. The last line
+// is ended before anything follows it; when nothing does, it is left as
+// it was.
+TEST_F(DrawingFinding, GroupsAfterALastLineWithoutItsEndingGetALineOfTheirOwn) {
+  const std::string drawing =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n  5\n2F\n 10\n1.0\n 20\n2.0\n 40\n1.0\n"
+      "  8\nlayer";
+  EXPECT_EQ(Transformed(drawing, true), drawing);
+  // X = 2 x, Y = y: the circle becomes an ellipse.
+  ASSERT_TRUE(Transform(drawing, {0.0, 2.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}).has_value());
+  const std::string out = Read(Path("out.dxf"));
+  EXPECT_NE(out.find("  8\nlayer\n100\nAcDbEllipse\n"), std::string::npos) << out;
+  EXPECT_TRUE(fuzzing::ReadRecords(Path("out.dxf")).has_value()) << out;
+}
+
 }  // namespace
 }  // namespace coordconv::drawing
