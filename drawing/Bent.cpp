@@ -353,7 +353,7 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       if (in.Code(i) == 20 && !vertices.empty()) vertices.back().p.y = in.Number(i).value_or(0.0);
       if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
     }
-    closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+    closed = FlagsAt(in, 70, body) & 1;
     elevation = NumberAt(in, 38, 0.0, body);
     for (std::size_t k = 0; k < vertices.size(); ++k) {
       const bool last = k + 1 == vertices.size();

@@ -175,5 +175,36 @@ TEST_F(DrawingFinding, GroupsAfterALastLineWithoutItsEndingGetALineOfTheirOwn) {
   EXPECT_TRUE(fuzzing::ReadRecords(Path("out.dxf")).has_value()) << out;
 }
 
+// Flags, counts and kinds read from numbers beyond the range of the whole
+// number they were converted to (undefined; the sanitizer's build stops at
+// it): a POLYLINE's and a VERTEX's flags, a HATCH path's flags. Such a
+// value is read as 0 now, which makes an open polyline and a path of
+// edges.
+TEST_F(DrawingFinding, FlagsBeyondAWholeNumbersRangeReadAsZero) {
+  const std::string polyline =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  5\n2F\n  8\n0\n 66\n1\n 10\n0.0\n"
+      " 20\n0.0\n 70\n1e+20\n  0\nVERTEX\n  5\n30\n  8\n0\n 10\n0.0\n 20\n0.0\n 70\n"
+      "-1e+300\n  0\nVERTEX\n  5\n31\n  8\n0\n 10\n4.0\n 20\n3.0\n  0\nSEQEND\n  5\n32\n"
+      "  8\n0\n  0\nENDSEC\n  0\nEOF\n";
+  const std::string hatch =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nHATCH\n  5\n2F\n  8\n0\n 10\n0.0\n 20\n0.0\n"
+      " 30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n"
+      " 92\n1e+30\n 93\n1\n 72\n2\n 10\n5.0\n 20\n5.0\n 40\n2\n 50\n0\n 51\n360\n 73\n1\n"
+      " 97\n0\n 75\n0\n 76\n1\n 98\n0\n  0\nENDSEC\n  0\nEOF\n";
+  // X = x + 1e-6 x y, a bilinear, under which the polyline is densified;
+  // X = 2 x, an affine, under which the hatch's arc is an elliptic arc.
+  const struct {
+    const std::string& drawing;
+    double xy;
+  } cases[] = {{polyline, 1e-6}, {polyline, 0.0}, {hatch, 0.0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Transform(c.drawing, {0.0, c.xy > 0.0 ? 1.0 : 2.0, 0.0, c.xy}, {0.0, 0.0, 1.0, 0.0})
+                    .has_value())
+        << c.xy << "\n"
+        << c.drawing;
+    EXPECT_TRUE(fuzzing::ReadRecords(Path("out.dxf")).has_value()) << c.drawing;
+  }
+}
+
 }  // namespace
 }  // namespace coordconv::drawing

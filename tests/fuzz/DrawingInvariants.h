@@ -20,7 +20,8 @@
 //     reads back through GroupReader to its end;
 //   - under the identity the output is the input, byte for byte, but for
 //     the header's $EXTMIN and $EXTMAX, which are the extents of the
-//     entities as they are;
+//     entities as they are, for directions, which are written as unit
+//     vectors, and for angles, which are written in [0, 360);
 //   - a similarity followed by its inverse gives every number back within
 //     a relative 1e-9 of the drawing's scale, group for group.
 #pragma once
@@ -267,6 +268,16 @@ inline bool IsDirectionComponent(const drawing::Record& p, const drawing::Record
   return std::fabs(unit - *out) <= 0x1p-50;
 }
 
+// Whether group i of `q` is the angle of `p` (codes 50 to 58, in
+// degrees) brought into [0, 360), as every angle written is.
+inline bool IsTurnedAngle(const drawing::Record& p, const drawing::Record& q, std::size_t i) {
+  const int code = p.Code(i);
+  if (q.Code(i) != code || code < 50 || code > 58) return false;
+  const std::optional<double> a = p.Number(i), b = q.Number(i);
+  if (!a || !b || !(*b >= 0.0 && *b < 360.0)) return false;
+  return std::fabs(std::remainder(*a - *b, 360.0)) <= 1e-9 * std::max(1.0, std::fabs(*a));
+}
+
 // The identity's output: the input's records, every group as it was but
 // for the header's extents.
 inline std::string CheckIdentity(const std::string& input, const std::string& output) {
@@ -281,7 +292,7 @@ inline std::string CheckIdentity(const std::string& input, const std::string& ou
     for (std::size_t i = 0; i < p.Size(); ++i) {
       if (p.Bytes(i, i + 1) == q.Bytes(i, i + 1)) continue;
       if (p.Type() == "SECTION" && IsExtent(p, i)) continue;
-      if (IsDirectionComponent(p, q, i)) continue;
+      if (IsDirectionComponent(p, q, i) || IsTurnedAngle(p, q, i)) continue;
       return "identity: record " + std::to_string(k) + " (" + std::string(p.Type()) + "), group " +
              std::to_string(i) + " changed";
     }
