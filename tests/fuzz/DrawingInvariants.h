@@ -21,9 +21,12 @@
 //   - under the identity the output is the input, byte for byte, but for
 //     the header's $EXTMIN and $EXTMAX, which are the extents of the
 //     entities as they are, for directions, which are written as unit
-//     vectors, and for angles, which are written in [0, 360);
+//     vectors, and for angles, which are written in [0, 360) (a drawing
+//     with an entity in a tilted plane, which is written as the polyline
+//     of its image, is not compared);
 //   - a similarity followed by its inverse gives every number back within
-//     a relative 1e-9 of the drawing's scale, group for group.
+//     a relative 1e-9 of the drawing's scale, group for group (again but
+//     for a drawing with an entity in a tilted plane).
 #pragma once
 
 #include <algorithm>
@@ -43,6 +46,7 @@
 #include "curves/PlaneMap.h"
 #include "drawing/Drawing.h"
 #include "drawing/GroupStream.h"
+#include "drawing/GroupValues.h"
 #include "pointfile/PlaneTransform.h"
 
 namespace coordconv::fuzzing {
@@ -278,12 +282,21 @@ inline bool IsTurnedAngle(const drawing::Record& p, const drawing::Record& q, st
   return std::fabs(std::remainder(*a - *b, 360.0)) <= 1e-9 * std::max(1.0, std::fabs(*a));
 }
 
+// Whether an entity lies in a tilted plane: it is written as the polyline
+// of its image in the world, whatever the map.
+inline bool HasTilted(const std::vector<drawing::Record>& records) {
+  for (const drawing::Record& r : records)
+    if (drawing::ExtrusionSense(r, r.BodyEnd()) == 0) return true;
+  return false;
+}
+
 // The identity's output: the input's records, every group as it was but
 // for the header's extents.
 inline std::string CheckIdentity(const std::string& input, const std::string& output) {
   if (ReadAll(input) == ReadAll(output)) return {};
   const auto a = ReadRecords(input), b = ReadRecords(output);
   if (!a || !b) return "identity: the input or the output does not read";
+  if (HasTilted(*a)) return {};
   if (a->size() != b->size()) return "identity: the number of records differs";
   for (std::size_t k = 0; k < a->size(); ++k) {
     const drawing::Record &p = (*a)[k], &q = (*b)[k];
@@ -319,6 +332,7 @@ inline bool IsAddedDefault(int code, double value) {
 inline std::string CheckRoundTrip(const std::string& input, const std::string& back, double scale) {
   const auto a = ReadRecords(input), b = ReadRecords(back);
   if (!a || !b) return "round trip: the input or the output does not read";
+  if (HasTilted(*a)) return {};
   if (a->size() != b->size()) return "round trip: the number of records differs";
   for (std::size_t k = 0; k < a->size(); ++k) {
     const drawing::Record &p = (*a)[k], &q = (*b)[k];
