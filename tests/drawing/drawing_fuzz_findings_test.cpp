@@ -106,9 +106,10 @@ TEST_F(DrawingFinding, ASecondHeaderSectionLosesNeitherHeader) {
 
 // A SPLINE whose degree (group 71) lies beyond an int's range: under a map
 // that bends it the degree was converted to an int as it was, which is
-// undefined (the sanitizer's build stops at it). Such a spline is refused
-// by name, as one of degree 0 is, and so is a degree that is not a
-// number.
+// undefined (clang's UBSan in the fuzz build stops at it, and make fuzz
+// replays the finding first; g++'s in make test-asan does not check
+// conversions). Such a spline is refused by name, as one of a degree below
+// 1 is.
 TEST_F(DrawingFinding, ASplineOfADegreeNoIntHoldsIsRefused) {
   for (const char* degree : {"3.1e+21", "-3.1e+21", "1e308", "0.5"}) {
     const std::string drawing =
@@ -176,10 +177,9 @@ TEST_F(DrawingFinding, GroupsAfterALastLineWithoutItsEndingGetALineOfTheirOwn) {
 }
 
 // Flags, counts and kinds read from numbers beyond the range of the whole
-// number they were converted to (undefined; the sanitizer's build stops at
-// it): a POLYLINE's and a VERTEX's flags, a HATCH path's flags. Such a
-// value is read as 0 now, which makes an open polyline and a path of
-// edges.
+// number they were converted to (undefined, as above): a POLYLINE's and a
+// VERTEX's flags, a HATCH path's flags. Such a value is read as 0 now,
+// which makes an open polyline and a path of edges.
 TEST_F(DrawingFinding, FlagsBeyondAWholeNumbersRangeReadAsZero) {
   const std::string polyline =
       "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  5\n2F\n  8\n0\n 66\n1\n 10\n0.0\n"
