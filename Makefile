@@ -6,7 +6,8 @@
 #   make test-asan    the test suite built with AddressSanitizer and UBSan
 #   make fuzz         the input-file fuzzer for FUZZ_SECONDS (default 60), then
 #                     the point-file fuzzer for FUZZ_POINTS_SECONDS and the
-#                     table-reader fuzzer for FUZZ_TABLES_SECONDS (both by
+#                     table-reader fuzzer for FUZZ_TABLES_SECONDS and the
+#                     drawing fuzzer for FUZZ_DRAWING_SECONDS (all three by
 #                     default FUZZ_SECONDS), in FUZZ_WORKERS processes
 #                     (default: up to 8, one per core)
 #   make bench        the benchmarks (the control-points window and the PDF report offscreen)
@@ -24,6 +25,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 FUZZ_POINTS_SECONDS ?= $(FUZZ_SECONDS)
 FUZZ_TABLES_SECONDS ?= $(FUZZ_SECONDS)
+FUZZ_DRAWING_SECONDS ?= $(FUZZ_SECONDS)
 FUZZ_WORKERS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n < 8 ? n : 8 )))
 DETECT_LEAKS ?= 1
 # The fuzzer's scratch files go to memory where the system offers it: an
@@ -94,12 +96,17 @@ test-asan: deps
 # fuzzer (CSV control files, GCP files, two lists) for FUZZ_TABLES_SECONDS:
 # its findings are left as $(FUZZ_BUILD)/tables-crash-* (copy them to
 # tests/fuzz/tables_corpus/, which the test suite replays), its new inputs
-# collect in $(FUZZ_BUILD)/tables-corpus.
+# collect in $(FUZZ_BUILD)/tables-corpus. Last of all the drawing fuzzer (a
+# whole DXF drawing under several maps) for FUZZ_DRAWING_SECONDS: its
+# findings are left as $(FUZZ_BUILD)/drawing-crash-* (copy them to
+# tests/fuzz/corpus/drawing/, which the test suite replays under every map),
+# its new inputs collect in $(FUZZ_BUILD)/drawing-corpus.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCOORDCONV_FUZZ=ON -DCOORDCONV_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input fuzz_points fuzz_tables
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/points-corpus $(FUZZ_BUILD)/tables-corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_input fuzz_points fuzz_tables fuzz_drawing
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/points-corpus $(FUZZ_BUILD)/tables-corpus \
+	  $(FUZZ_BUILD)/drawing-corpus
 	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_input -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
 	  -print_final_stats=1 \
@@ -115,6 +122,11 @@ fuzz: deps
 	  -print_final_stats=1 \
 	  -dict=tests/fuzz/tables.dict -artifact_prefix=$(FUZZ_BUILD)/tables- \
 	  $(FUZZ_BUILD)/tables-corpus tests/fuzz/tables_corpus
+	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=$(DETECT_LEAKS) ./$(FUZZ_BUILD)/fuzz_drawing -fork=$(FUZZ_WORKERS) -max_total_time=$(FUZZ_DRAWING_SECONDS) \
+	  -max_len=16384 -timeout=10 -rss_limit_mb=4096 -ignore_timeouts=0 -ignore_ooms=0 \
+	  -print_final_stats=1 \
+	  -dict=tests/fuzz/drawing.dict -artifact_prefix=$(FUZZ_BUILD)/drawing- \
+	  $(FUZZ_BUILD)/drawing-corpus tests/fuzz/corpus/drawing
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOORDCONV_BENCH=ON -DCOORDCONV_TESTS=OFF

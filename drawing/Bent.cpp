@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -160,7 +161,11 @@ struct SplineRead {
 
 std::optional<SplineRead> ReadSpline(const Record& in, std::size_t body) {
   SplineRead r;
-  r.xy.degree = static_cast<int>(NumberAt(in, 71, 3.0, body));
+  // A degree below 1 or beyond an int's range (or not a number) is one no
+  // spline has: 0, which the spline's checks refuse.
+  const double degree = NumberAt(in, 71, 3.0, body);
+  r.xy.degree =
+      degree >= 1.0 && degree <= std::numeric_limits<int>::max() ? static_cast<int>(degree) : 0;
   std::vector<Point2> zs, fit, fitZ;
   for (std::size_t i = 0; i < body; ++i) {
     const int code = in.Code(i);
@@ -348,7 +353,7 @@ std::optional<EntityOutcome> BentEntity(const Record& in, EntityContext& c, bool
       if (in.Code(i) == 20 && !vertices.empty()) vertices.back().p.y = in.Number(i).value_or(0.0);
       if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
     }
-    closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+    closed = FlagsAt(in, 70, body) & 1;
     elevation = NumberAt(in, 38, 0.0, body);
     for (std::size_t k = 0; k < vertices.size(); ++k) {
       const bool last = k + 1 == vertices.size();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "drawing/GroupValues.h"
+
 namespace coordconv::drawing {
 namespace {
 
@@ -216,7 +218,7 @@ std::string WrittenAgain(const Sexagesimal& d, double degrees) {
 void Set(DimensionStyle& style, int code, const Record& r, std::size_t i) {
   const std::optional<double> v = r.Number(i);
   if (!v) return;
-  const int n = static_cast<int>(*v);
+  const int n = SmallWholeOf(*v);
   switch (code) {
     case 144:
       style.linearScale = std::abs(*v);

@@ -72,6 +72,9 @@ struct PassState {
   Record header;
   bool haveHeader = false;
   std::uint64_t headerAt = 0;
+  // A second header section after the one held: the one pass cannot
+  // write it with the values found at the end.
+  bool headerAgain = false;
 };
 
 // The header with the extents and the handle seed of the image.
@@ -141,6 +144,18 @@ void NoteDimensionText(const Record& in, const EntityContext& c, PassState& s) {
       ShownMeasurement(in, s.dimensionStyles, *c.dimensionMeasured);
 }
 
+// Whether every coordinate, length, angle and extrusion of the entity's own
+// groups (codes 10 to 59 and 210 to 239) reads as a number: the entities'
+// code takes one that does not as a default and writes its image over it.
+bool NumbersRead(const Record& r) {
+  const std::size_t body = r.BodyEnd();
+  for (std::size_t i = 0; i < body; ++i) {
+    const int code = r.Code(i);
+    if (((code >= 10 && code <= 59) || (code >= 210 && code <= 239)) && !r.Number(i)) return false;
+  }
+  return true;
+}
+
 bool InPaperSpace(const Record& r) {
   for (std::size_t i = 0; i < r.Size() && r.Code(i) < 1000; ++i)
     if (r.Code(i) == 67) return r.Integer(i).value_or(0) == 1;
@@ -184,7 +199,9 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
       section = name < in.Size() ? std::string(in.Value(name)) : std::string();
       if (section == "HEADER") {
         if (learn) ReadHeader(in, c, s);
-        if (learn && writer) {
+        if (learn && writer && s.haveHeader) {
+          s.headerAgain = true;  // written as it is, the pass's result not used
+        } else if (learn && writer) {
           // New handles after the seed (the header's own group 5, which
           // counts among the drawing's handles); checked against the
           // others at the end.
@@ -215,7 +232,8 @@ bool Pass(const DrawingRequest& request, PassState& s, EntityContext& c, ByteWri
           const std::size_t name = in.Find(2);
           if (name < in.Size()) s.dimensionBlocks.emplace(in.Value(name));
         }
-        const EntityOutcome o = TransformEntity(in, c, model, out);
+        const EntityOutcome o = learn && !NumbersRead(in) ? EntityOutcome::NotTransformed
+                                                          : TransformEntity(in, c, model, out);
         if (model && type == "DIMENSION" && !writing && o == EntityOutcome::Done)
           NoteDimensionText(in, c, s);
         if (o == EntityOutcome::NotTransformed) s.refused.Add(in);
@@ -306,7 +324,7 @@ std::optional<Written> OnePass(const DrawingRequest& request, const std::string&
   // (Also when the temporary file could not hold it: a small temporary
   // folder.)
   if (!s.dimensionBlocks.empty() || (c.handlesMade > 0 && s.largestHandle > s.handleSeed) ||
-      !body.Good()) {
+      s.headerAgain || !body.Good()) {
     learned = true;
     return std::nullopt;
   }

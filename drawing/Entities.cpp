@@ -546,7 +546,7 @@ EntityOutcome DensifiedLwPolyline(const Record& in, const EntityMap& m, EntityCo
       lastVertex = std::min(lastVertex, i);
     }
   }
-  const bool closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+  const bool closed = FlagsAt(in, 70, body) & 1;
   // The points written: each vertex, then the points inside its segment.
   std::vector<std::vector<Point2>> inside(vertices.size());
   std::size_t count = 0;
@@ -665,9 +665,9 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     flipped = c.polylineFlipped;
   } else {
     const int sense = ExtrusionSense(in, body);
-    const bool world = kind->plane == Plane::World ||
-                       (type == "POLYLINE" && (NumberAt(in, 70, 0.0, body) > 0.0) &&
-                        (static_cast<long long>(NumberAt(in, 70, 0.0, body)) & (8 | 16 | 64)));
+    const bool world =
+        kind->plane == Plane::World || (type == "POLYLINE" && (NumberAt(in, 70, 0.0, body) > 0.0) &&
+                                        (FlagsAt(in, 70, body) & (8 | 16 | 64)));
     if (sense == 0 && (!world || type == "ELLIPSE" || type == "MTEXT"))
       return EntityOutcome::NotTransformed;
     flipped = !world && sense < 0;
@@ -677,7 +677,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
 
   if (type == "POLYLINE") {
     c.inPolyline = true;
-    c.polylineFlags = static_cast<long long>(NumberAt(in, 70, 0.0, body));
+    c.polylineFlags = FlagsAt(in, 70, body);
     c.polylineFlipped = flipped;
     c.pendingBulge = 0.0;
     c.pendingSegment = false;
@@ -685,7 +685,7 @@ EntityOutcome TransformEntity(const Record& in, EntityContext& c, bool extents, 
     return Rewrite(in, kind->roles, m, edits, c, false, out);
   }
   if (type == "VERTEX") {
-    const long long flags = static_cast<long long>(NumberAt(in, 70, 0.0, body));
+    const long long flags = FlagsAt(in, 70, body);
     // A polyface's face record names vertices; it has no point of its own.
     if ((flags & 128) && !(flags & 64)) return Rewrite(in, nullptr, m, edits, c, false, out);
     const Point2 p{NumberAt(in, 10, 0.0, body), NumberAt(in, 20, 0.0, body)};

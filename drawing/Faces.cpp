@@ -222,7 +222,7 @@ std::optional<EntityOutcome> BentQuadrilateral(const Record& in, EntityContext& 
     }
   // A 3DFACE's edges 1 to 4 (A B, B C, C D, D A) invisible by bits 1, 2,
   // 4, 8; inside the grid every edge is.
-  const long long flags = face ? static_cast<long long>(NumberAt(in, 70, 0.0, body)) : 0;
+  const long long flags = face ? FlagsAt(in, 70, body) : 0;
   for (std::size_t j = 0; j < nv; ++j)
     for (std::size_t i = 0; i < nu; ++i) {
       const std::array<const Corner*, 4> cell = {
@@ -351,11 +351,10 @@ std::optional<EntityOutcome> BentWipeout(const Record& in, EntityContext& c, boo
   // The frame's groups, and the boundary's (shown only with clipping on).
   const std::pair<int, double> frame[] = {{10, g.insertion.x}, {20, g.insertion.y}, {11, g.u.x},
                                           {21, g.u.y},         {12, g.v.x},         {22, g.v.y}};
-  const std::pair<int, long long> settings[] = {
-      {71, 2},
-      {91, static_cast<long long>(boundary.size())},
-      {70, static_cast<long long>(NumberAt(in, 70, 0.0, body)) | 4},
-      {280, 1}};
+  const std::pair<int, long long> settings[] = {{71, 2},
+                                                {91, static_cast<long long>(boundary.size())},
+                                                {70, FlagsAt(in, 70, body) | 4},
+                                                {280, 1}};
   const bool listed = in.Find(14) < body;
   bool written = false;
   for (std::size_t i = 0; i < in.Size(); ++i) {

@@ -106,8 +106,18 @@ std::string_view Record::Bytes(std::size_t first, std::size_t last) const {
   return std::string_view(Data() + b, groups_[last - 1].end - b);
 }
 
+void Record::EndLastLine() {
+  // Only the file's last line can lack its ending; a group after it needs
+  // one, or the two would run into one line.
+  if (groups_.empty() || groups_.back().end != groups_.back().valueEnd) return;
+  const std::string_view end = LineEnd();
+  bytes_.append(end);
+  groups_.back().end = static_cast<std::uint32_t>(bytes_.size());
+}
+
 void Record::AppendRaw(int code, std::string_view codeLine, std::string_view valueLine) {
   Own();
+  EndLastLine();
   Group g;
   g.code = code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
@@ -121,6 +131,7 @@ void Record::AppendRaw(int code, std::string_view codeLine, std::string_view val
 
 void Record::Append(int code, std::string_view value, std::string_view lineEnd) {
   Own();
+  EndLastLine();
   Group g;
   g.code = code;
   g.begin = static_cast<std::uint32_t>(bytes_.size());
@@ -141,6 +152,7 @@ void Record::Append(int code, std::string_view value, std::string_view lineEnd) 
 
 void Record::AppendFrom(const Record& other, std::size_t i) {
   Own();
+  EndLastLine();
   const Group& o = other.groups_[i];
   Group g;
   g.code = o.code;
@@ -154,6 +166,7 @@ void Record::AppendFrom(const Record& other, std::size_t i) {
 
 void Record::AppendReplaced(const Record& other, std::size_t i, std::string_view value) {
   Own();
+  EndLastLine();
   const Group& o = other.groups_[i];
   const char* const from = other.Data();
   Group g;

@@ -92,6 +92,9 @@ class Record {
   friend class GroupReader;
   const char* Data() const { return lent_ ? lent_ : bytes_.data(); }
   std::size_t ByteSize() const { return lent_ ? lentSize_ : bytes_.size(); }
+  // Ends the last group's value line when it has no ending (the file's
+  // last line), before another group is appended.
+  void EndLastLine();
   // Lent bytes become the record's own before anything is appended.
   void Own() {
     if (!lent_) return;

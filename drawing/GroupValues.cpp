@@ -10,6 +10,14 @@ double NumberAt(const Record& r, int code, double otherwise, std::size_t end) {
   return r.Number(i).value_or(otherwise);
 }
 
+long long WholeOf(double v) { return v > -0x1p63 && v < 0x1p63 ? static_cast<long long>(v) : 0; }
+
+int SmallWholeOf(double v) { return v > -0x1p31 && v < 0x1p31 ? static_cast<int>(v) : 0; }
+
+long long FlagsAt(const Record& r, int code, std::size_t end) {
+  return WholeOf(NumberAt(r, code, 0.0, end));
+}
+
 int ExtrusionSense(const Record& r, std::size_t end) {
   // The first group of each of the three codes, in one scan.
   std::size_t at[3] = {end, end, end};

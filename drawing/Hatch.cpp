@@ -8,6 +8,7 @@
 
 #include "curves/Curves.h"
 #include "drawing/Bent.h"
+#include "drawing/GroupValues.h"
 #include "drawing/SplineFit.h"
 
 namespace coordconv::drawing {
@@ -120,12 +121,12 @@ EntityOutcome HatchGroups(const Record& in, std::size_t from, const EntityMap& m
     bool done = true;
     switch (code) {
       case 92:
-        polylinePath = static_cast<long long>(*v) & 2;
+        polylinePath = WholeOf(*v) & 2;
         edge = 0;
         out.AppendFrom(in, i);
         break;
       case 72:
-        if (!polylinePath) edge = static_cast<int>(*v);
+        if (!polylinePath) edge = SmallWholeOf(*v);
         if (!m.Conformal() && !polylinePath && (edge == 2 || edge == 3)) {
           // An arc's image is an elliptic arc, exactly.
           const std::size_t used = EllipticEdge(in, i, m, out);
@@ -249,10 +250,10 @@ std::size_t SplineEdge(const Record& in, std::size_t i, const EntityContext& c, 
       !expect(i + 4, 96))
     return 0;
   curves::Spline s;
-  s.degree = static_cast<int>(at(i));
+  s.degree = SmallWholeOf(at(i));
   const bool rational = at(i + 1) != 0.0;
-  const long long knots = static_cast<long long>(at(i + 3));
-  const long long control = static_cast<long long>(at(i + 4));
+  const long long knots = WholeOf(at(i + 3));
+  const long long control = WholeOf(at(i + 4));
   i += 5;
   for (long long k = 0; k < knots; ++k, ++i) {
     if (!expect(i, 40)) return 0;
@@ -269,7 +270,7 @@ std::size_t SplineEdge(const Record& in, std::size_t i, const EntityContext& c, 
   }
   std::vector<Point2> fit;
   if (expect(i, 97)) {
-    const long long n = static_cast<long long>(at(i));
+    const long long n = WholeOf(at(i));
     ++i;
     for (long long k = 0; k < n; ++k) {
       if (!expect(i, 11) || !expect(i + 1, 21)) return 0;
@@ -337,7 +338,7 @@ bool BentPaths(const Record& in, std::size_t& i, long long paths, bool flipped, 
       }
     } else {
       if (!expect(i, 93)) return false;
-      const long long n = static_cast<long long>(at(i));
+      const long long n = WholeOf(at(i));
       ++i;
       for (long long k = 0; k < n; ++k) {
         if (!expect(i, 72)) return false;

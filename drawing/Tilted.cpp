@@ -254,7 +254,7 @@ std::optional<EntityOutcome> TiltedPolyline(const Record& in, EntityContext& c, 
   const std::string_view type = in.Type();
   const std::size_t body = in.BodyEnd();
   if (type == "POLYLINE") {
-    const long long flags = static_cast<long long>(NumberAt(in, 70, 0.0, body));
+    const long long flags = FlagsAt(in, 70, body);
     if (flags & (8 | 16 | 64)) return std::nullopt;
     c.tiltX = NumberAt(in, 210, 0.0, body);
     c.tiltY = NumberAt(in, 220, 0.0, body);
@@ -376,7 +376,7 @@ std::optional<EntityOutcome> TiltedEntity(const Record& in, EntityContext& c, bo
       if (in.Code(i) == 42 && !vertices.empty()) vertices.back().bulge = in.Number(i).value_or(0.0);
     }
     if (vertices.empty()) return EntityOutcome::NotTransformed;
-    closed = static_cast<long long>(NumberAt(in, 70, 0.0, body)) & 1;
+    closed = FlagsAt(in, 70, body) & 1;
     const double elevation = NumberAt(in, 38, 0.0, body);
     for (std::size_t k = 0; k < vertices.size(); ++k) {
       const bool last = k + 1 == vertices.size();

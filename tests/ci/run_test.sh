@@ -68,7 +68,7 @@ expect() {
 
 stages='make test
 make test-asan
-make fuzz FUZZ_SECONDS=120 FUZZ_POINTS_SECONDS=60 FUZZ_TABLES_SECONDS=45'
+make fuzz FUZZ_SECONDS=120 FUZZ_POINTS_SECONDS=60 FUZZ_TABLES_SECONDS=45 FUZZ_DRAWING_SECONDS=60'
 install='apt-get update -qq
 apt-get install -y -qq --no-install-recommends make'
 
