@@ -314,14 +314,15 @@ inline std::string CheckIdentity(const std::string& input, const std::string& ou
 }
 
 // A group the transform may add where the input had none: a scale
-// factor (codes 41 to 43) of 1, a rotation (50 to 58) of 0, or a component
-// of the extrusion (210, 220, 230) of the default (0, 0, 1), as `value`.
+// factor (codes 41 to 43) of 1, a rotation (50 to 58) of 0, a component of
+// the extrusion (210, 220, 230) of the default (0, 0, 1), or of a leader's
+// hook direction (211, 221, 231) of the default (1, 0, 0), as `value`.
 inline bool IsAddedDefault(int code, double value) {
   const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9; };
   if (code >= 41 && code <= 43) return near(value, 1.0);
   if (code >= 50 && code <= 58) return near(std::remainder(value, 360.0), 0.0);
-  if (code == 210 || code == 220) return near(value, 0.0);
-  if (code == 230) return near(value, 1.0);
+  if (code == 210 || code == 220 || code == 221 || code == 231) return near(value, 0.0);
+  if (code == 230 || code == 211) return near(value, 1.0);
   return false;
 }
 
