@@ -84,7 +84,15 @@ Record& Record::operator=(const Record& other) {
 
 std::string_view Record::Value(std::size_t i) const { return Trimmed(RawValue(i)); }
 
-std::optional<double> Record::Number(std::size_t i) const { return ParseNumber(Value(i)); }
+std::optional<double> Record::Number(std::size_t i) const {
+  const Group& g = groups_[i];
+  if (g.parsed == 0) {
+    const std::optional<double> v = ParseNumber(Value(i));
+    g.parsed = v ? 1 : 2;
+    if (v) g.number = *v;
+  }
+  return g.parsed == 1 ? std::optional<double>(g.number) : std::nullopt;
+}
 
 std::optional<long long> Record::Integer(std::size_t i) const {
   const std::string_view v = Value(i);
@@ -161,6 +169,8 @@ void Record::AppendFrom(const Record& other, std::size_t i) {
   g.valueBegin = g.begin + (o.valueBegin - o.begin);
   g.valueEnd = g.begin + (o.valueEnd - o.begin);
   g.end = static_cast<std::uint32_t>(bytes_.size());
+  g.parsed = o.parsed;
+  g.number = o.number;
   groups_.push_back(g);
 }
 

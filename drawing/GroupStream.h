@@ -21,6 +21,10 @@ struct Group {
   std::uint32_t valueBegin = 0;  // the value line
   std::uint32_t valueEnd = 0;    // the value, without its line ending
   std::uint32_t end = 0;         // past the value line's ending
+  // The value read as a number, once asked for: 0 not yet, 1 a number,
+  // 2 not one.
+  mutable std::uint8_t parsed = 0;
+  mutable double number = 0.0;
 };
 
 // A record: the groups from one of code 0 up to the next, and their bytes.
