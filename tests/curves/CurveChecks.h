@@ -12,6 +12,7 @@
 #include "adjust/ModelRegistry.h"
 #include "curves/PlaneMap.h"
 #include "pointfile/PlaneTransform.h"
+#include "tests/pointfile/FitTransform.h"
 #include "tests/pointfile/ModelSamples.h"
 
 namespace coordconv::curves::testing {
@@ -20,17 +21,8 @@ namespace coordconv::curves::testing {
 // start; for the common-form models A and B hold the four coefficients.
 inline pointfile::PlaneTransform TiedFit(Model model) {
   const ControlBlock block = coordconv::testing::TiedBlock();
-  pointfile::PlaneTransform t;
   const auto fit = ModelOf(model).Fit(block.control);
-  if (!fit) return t;
-  t.general = fit->t;
-  t.startX = fit->t.x0;
-  t.startY = fit->t.y0;
-  if (fit->t.A.size() == 4 && fit->t.B.size() == 4) {
-    std::copy(fit->t.A.begin(), fit->t.A.end(), t.A.begin());
-    std::copy(fit->t.B.begin(), fit->t.B.end(), t.B.begin());
-  }
-  return t;
+  return fit ? coordconv::testing::TransformOfFit(fit->t) : pointfile::PlaneTransform{};
 }
 
 // The same fit to the survey seen in a mirror: the measured y turned into
@@ -39,13 +31,8 @@ inline pointfile::PlaneTransform TiedFit(Model model) {
 inline pointfile::PlaneTransform MirroredFit(Model model) {
   ControlBlock block = coordconv::testing::TiedBlock();
   for (ControlPair& c : block.control) c.y = 4000.0 - c.y;
-  pointfile::PlaneTransform t;
   const auto fit = ModelOf(model).Fit(block.control);
-  if (!fit) return t;
-  t.general = fit->t;
-  t.startX = fit->t.x0;
-  t.startY = fit->t.y0;
-  return t;
+  return fit ? coordconv::testing::TransformOfFit(fit->t) : pointfile::PlaneTransform{};
 }
 
 // The distance of p from the segment a b.

@@ -48,6 +48,7 @@
 #include "drawing/GroupStream.h"
 #include "drawing/GroupValues.h"
 #include "pointfile/PlaneTransform.h"
+#include "tests/pointfile/FitTransform.h"
 
 namespace coordconv::fuzzing {
 
@@ -154,14 +155,7 @@ inline pointfile::PlaneTransform DrawingTransform(DrawingMap which, double s) {
                                                          : Model::Polynomial3;
   const auto fit = ModelOf(model).Fit(points);
   if (!fit) return DrawingTransform(DrawingMap::Identity, s);
-  t.general = fit->t;
-  t.startX = fit->t.x0;
-  t.startY = fit->t.y0;
-  if (fit->t.A.size() == 4 && fit->t.B.size() == 4) {
-    std::copy(fit->t.A.begin(), fit->t.A.end(), t.A.begin());
-    std::copy(fit->t.B.begin(), fit->t.B.end(), t.B.begin());
-  }
-  return t;
+  return testing::TransformOfFit(fit->t);
 }
 
 inline bool Exists(const std::string& path) {
