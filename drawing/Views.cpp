@@ -6,6 +6,7 @@
 
 #include "drawing/Entities.h"
 #include "drawing/EntityMap.h"
+#include "drawing/GroupValues.h"
 
 namespace coordconv::drawing {
 namespace {
@@ -29,8 +30,7 @@ Jacobian LinearAt(const EntityContext& c, Point2 p) {
 }
 
 double At(const Record& r, int code, double otherwise) {
-  const std::size_t i = r.Find(code);
-  return i < r.Size() ? r.Number(i).value_or(otherwise) : otherwise;
+  return NumberAt(r, code, otherwise, r.Size());
 }
 
 bool SameName(std::string_view a, std::string_view b) {
